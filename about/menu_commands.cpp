@@ -1,0 +1,16 @@
+// The main menu's commands.
+#include "app/Unit1.h"
+
+#include "about/ABOUT.h"
+
+void TForm1::N2Click(QObject* /*sender*/)
+{
+    close();
+}
+
+void TForm1::N4Click(QObject* /*sender*/)
+{
+    if (AboutBox != nullptr) {
+        AboutBox->exec();
+    }
+}

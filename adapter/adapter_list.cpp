@@ -1,0 +1,72 @@
+// Construction's adapter list and the remembered selection.
+#include "app/Unit1.h"
+
+#include "adapter/selector_index.h"
+#include "bridge/exchange_file.h"
+#include "bridge/exchange_names.h"
+#include "bridge/text_compare.h"
+#include "platform/file_system.h"
+#include "platform/integer_conversion.h"
+
+#include <QComboBox>
+
+void TForm1::loadAdapterList()
+{
+    if (pathExists(ExchangeNames::dataDirectory)) {
+        loadAdapterListWithData();
+    } else {
+        loadAdapterListFirstRun();
+    }
+}
+
+void TForm1::appendAdapters(const ExchangeFile& list)
+{
+    for (const QString& adapter : list.lines()) {
+        ComboBox1->addItem(adapter);
+    }
+}
+
+void TForm1::loadAdapterListWithData()
+{
+    executeScript(ScriptCommands::adapterList);
+    const ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
+    appendAdapters(adapters);
+    const QString currentList = adapters.text();
+
+    ExchangeFile lastTime = ExchangeFile::read(ExchangeNames::lastTimeNetworkAdapterList);
+    const QString lastList = lastTime.text();
+
+    refreshFlag = 1;
+    loadAddressFlag = 1;
+
+    if (!sameText(lastList, currentList)) {
+        // The adapters changed since the choice was made: forget it.
+        ExchangeFile fresh;
+        fresh.setText(currentList);
+        fresh.saveToFile(ExchangeNames::lastTimeNetworkAdapterList);
+        lastTime.setText(QString::number(ComboBox1->currentIndex()));
+        lastTime.saveToFile(ExchangeNames::selectedNetworkAdapterIndex);
+        saveIndexFlag = 1;
+        return;
+    }
+
+    const ExchangeFile remembered = ExchangeFile::read(ExchangeNames::selectedNetworkAdapterIndex);
+    setSelectorIndex(ComboBox1, convertToInteger(remembered.line(0)));
+    // The refresh must not write back the index it was just given.
+    saveIndexFlag = 0;
+    ComboBox1Change(this);
+}
+
+void TForm1::loadAdapterListFirstRun()
+{
+    createDirectory(ExchangeNames::dataDirectory);
+    executeScript(ScriptCommands::adapterList);
+    ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
+    appendAdapters(adapters);
+    adapters.saveToFile(ExchangeNames::lastTimeNetworkAdapterList);
+    adapters.setText(QString::number(ComboBox1->currentIndex()));
+    adapters.saveToFile(ExchangeNames::selectedNetworkAdapterIndex);
+    saveIndexFlag = 1;
+    refreshFlag = 1;
+    loadAddressFlag = 1;
+}

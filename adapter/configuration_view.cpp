@@ -1,0 +1,115 @@
+// ComboBox1Change: the one routine that brings the window up to date with
+// the selected adapter.
+#include "app/Unit1.h"
+
+#include "adapter/octet_editing.h"
+#include "adapter/selector_index.h"
+#include "bridge/dotted_quad.h"
+#include "bridge/exchange_file.h"
+#include "bridge/exchange_names.h"
+#include "bridge/text_compare.h"
+#include "platform/integer_conversion.h"
+#include "platform/platform_error.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString& tokenAt(const QStringList& tokens, qsizetype index, const QString& origin)
+{
+    if (index >= tokens.size()) {
+        throw PlatformError(
+            QStringLiteral("リストのインデックスが範囲を超えています: %1 (%2 のアドレス)").arg(index).arg(origin));
+    }
+    return tokens.at(index);
+}
+
+bool firstLineIsEmpty(const QString& path)
+{
+    return sameText(ExchangeFile::read(path).line(0), QString());
+}
+
+} // namespace
+
+QComboBox* TForm1::octetSelector(int octet) const
+{
+    QComboBox* const selectors[] = {ComboBox2, ComboBox3, ComboBox4, ComboBox5};
+    return selectors[octet];
+}
+
+void TForm1::loadOctetsFromAddressFile()
+{
+    const QStringList tokens = splitDottedQuad(ExchangeFile::read(ExchangeNames::ipAddress).text());
+    // Each octet is set before the next token is read: a bad token leaves
+    // the earlier selectors showing their new values.
+    for (int octet = 0; octet < 4; ++octet) {
+        setSelectorIndex(octetSelector(octet), convertToInteger(tokenAt(tokens, octet, ExchangeNames::ipAddress)));
+    }
+}
+
+void TForm1::applyMaskRules()
+{
+    const QStringList tokens = splitDottedQuad(ExchangeFile::read(ExchangeNames::subnetMask).text());
+    const OctetEditing editing = decideOctetEditing(tokens);
+    for (int octet = 0; octet < 4; ++octet) {
+        octetSelector(octet)->setEnabled(editing.octetEnabled[octet]);
+    }
+    Button1->setEnabled(editing.changeEnabled);
+}
+
+void TForm1::disableAddressEditing()
+{
+    for (int octet = 0; octet < 4; ++octet) {
+        octetSelector(octet)->setEnabled(false);
+    }
+    Button1->setEnabled(false);
+}
+
+void TForm1::ComboBox1Change(QObject* /*sender*/)
+{
+    if (saveIndexFlag) {
+        writeExchangeLine(ExchangeNames::selectedNetworkAdapterIndex, QString::number(ComboBox1->currentIndex()));
+    } else {
+        saveIndexFlag = 1;
+    }
+
+    if (ComboBox1->currentIndex() < 1) {
+        for (int octet = 0; octet < 4; ++octet) {
+            octetSelector(octet)->setCurrentIndex(0);
+        }
+        disableAddressEditing();
+        Button2->setEnabled(false);
+        Memo1->clear();
+        return;
+    }
+
+    if (refreshFlag) {
+        executeScript(ScriptCommands::configuration);
+    } else {
+        refreshFlag = 1;
+    }
+
+    if (loadAddressFlag) {
+        loadOctetsFromAddressFile();
+    } else {
+        loadAddressFlag = 1;
+    }
+
+    applyMaskRules();
+    // Without a gateway or a DNS server a static address would be unusable.
+    if (firstLineIsEmpty(ExchangeNames::gateway)) {
+        disableAddressEditing();
+    }
+    if (firstLineIsEmpty(ExchangeNames::primaryDNS)) {
+        disableAddressEditing();
+    }
+
+    const QString dhcp = ExchangeFile::read(ExchangeNames::dhcpEnabled).line(0);
+    Button2->setEnabled(!sameText(dhcp, ResultWords::dhcpEnabled));
+
+    QString description = ExchangeFile::read(ExchangeNames::networkAdapterConfiguration).text();
+    description.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Memo1->setPlainText(description);
+}

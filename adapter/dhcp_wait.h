@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
+#include <chrono>
+
+// The bounded wait for a DHCP lease: a modal progress dialog with a cancel
+// button that keeps the window painting, a total time limit and a pause
+// between polls.
+class DhcpWait {
+public:
+    DhcpWait(QWidget* owner, std::chrono::milliseconds total, std::chrono::milliseconds pause);
+    ~DhcpWait();
+    DhcpWait(const DhcpWait&) = delete;
+    DhcpWait& operator=(const DhcpWait&) = delete;
+
+    // False once the person cancelled or the time is up.
+    bool canContinue() const;
+    // Waits one pause (less when cancelled), keeping the window painting.
+    void pause();
+
+private:
+    QProgressDialog dialog_;
+    QElapsedTimer elapsed_;
+    std::chrono::milliseconds total_;
+    std::chrono::milliseconds pause_;
+};

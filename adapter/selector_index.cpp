@@ -1,0 +1,8 @@
+#include "adapter/selector_index.h"
+
+#include <QComboBox>
+
+void setSelectorIndex(QComboBox* selector, int index)
+{
+    selector->setCurrentIndex(index >= 0 && index < selector->count() ? index : -1);
+}

@@ -1,0 +1,45 @@
+// Button1Click: the address in the octet selectors becomes the adapter's
+// static address, or the old configuration is put back.
+#include "app/Unit1.h"
+
+#include "bridge/exchange_file.h"
+#include "bridge/exchange_names.h"
+#include "bridge/text_compare.h"
+#include "platform/message_box.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+void TForm1::Button1Click(QObject* /*sender*/)
+{
+    const QString address = QStringLiteral("%1.%2.%3.%4")
+                                .arg(ComboBox2->currentIndex())
+                                .arg(ComboBox3->currentIndex())
+                                .arg(ComboBox4->currentIndex())
+                                .arg(ComboBox5->currentIndex());
+    writeExchangeLine(ExchangeNames::staticIPAddress, address);
+    executeScript(ScriptCommands::staticAddress);
+
+    const QString result = ExchangeFile::read(ExchangeNames::enableStatic).line(0);
+    if (sameText(result, ResultWords::success)) {
+        // The selectors already hold the new address; keep them.
+        saveIndexFlag = 0;
+        loadAddressFlag = 0;
+        ComboBox1Change(this);
+        showMessageBox(this, QStringLiteral("指定のIPアドレスに変更しました。"), QStringLiteral("情報"),
+                       MessageBoxStyle::SystemModal | MessageBoxStyle::IconInformation);
+        return;
+    }
+
+    // ipAddress.dat still holds the address from before the attempt.
+    if (Button2->isEnabled()) {
+        const ExchangeFile previous = ExchangeFile::read(ExchangeNames::ipAddress);
+        previous.saveToFile(ExchangeNames::staticIPAddress);
+        executeScript(ScriptCommands::staticAddress);
+    } else {
+        executeScript(ScriptCommands::automaticAddress);
+    }
+    loadOctetsFromAddressFile();
+    showMessageBox(this, QStringLiteral("指定のIPアドレスに変更できませんでした。"), QStringLiteral("エラー"),
+                   MessageBoxStyle::SystemModal | MessageBoxStyle::IconError);
+}

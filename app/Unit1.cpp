@@ -1,0 +1,163 @@
+#include "app/Unit1.h"
+
+#include "app/app_font.h"
+#include "app/slot_guard.h"
+#include "bridge/script_runner.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int clientWidth = 739;
+constexpr int clientHeight = 411;
+
+QFont windowFont(int pixelSize)
+{
+    return applicationFont(pixelSize);
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    // Labels size to their text; a fallback font may need a little more room.
+    label->resize(qMax(geometry.width(), label->sizeHint().width()), geometry.height());
+    return label;
+}
+
+QComboBox* makeOctetSelector(QWidget* parent, const char* name, int left)
+{
+    auto* selector = new QComboBox(parent);
+    selector->setObjectName(QString::fromLatin1(name));
+    selector->setGeometry(left, 32, 59, 32);
+    selector->setFont(windowFont(16));
+    for (int value = 0; value <= 255; ++value) {
+        selector->addItem(QString::number(value));
+    }
+    selector->setCurrentIndex(0);
+    selector->setEnabled(false);
+    return selector;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, int left)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, 32, 86, 33);
+    button->setFont(windowFont(13));
+    button->setEnabled(false);
+    button->setFocusPolicy(Qt::ClickFocus);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    buildLayout();
+    buildMenu();
+    connectHandlers();
+    loadAdapterList();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildLayout()
+{
+    setWindowTitle(QStringLiteral("Tolvara"));
+    setFont(windowFont(11));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(clientWidth, clientHeight);
+    client->setAutoFillBackground(true);
+    client->setBackgroundRole(QPalette::Button);
+    setCentralWidget(client);
+
+    Label1 = makeLabel(client, "Label1", QStringLiteral("ネットワークアダブタの選択："), {26, 17, 154, 17});
+
+    ComboBox1 = new QComboBox(client);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(26, 40, 687, 25);
+    ComboBox1->addItem(QStringLiteral("＜未選択＞"));
+    ComboBox1->setCurrentIndex(0);
+    ComboBox1->setFocusPolicy(Qt::ClickFocus);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("IPアドレスの設定"), client);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(26, 90, 687, 87);
+
+    ComboBox2 = makeOctetSelector(GroupBox1, "ComboBox2", 24);
+    Label2 = makeLabel(GroupBox1, "Label2", QStringLiteral("."), {89, 41, 6, 24});
+    ComboBox3 = makeOctetSelector(GroupBox1, "ComboBox3", 101);
+    Label3 = makeLabel(GroupBox1, "Label3", QStringLiteral("."), {166, 41, 6, 24});
+    ComboBox4 = makeOctetSelector(GroupBox1, "ComboBox4", 178);
+    Label4 = makeLabel(GroupBox1, "Label4", QStringLiteral("."), {243, 41, 6, 24});
+    ComboBox5 = makeOctetSelector(GroupBox1, "ComboBox5", 255);
+    for (QLabel* dot : {Label2, Label3, Label4}) {
+        dot->setFont(windowFont(16));
+    }
+    Button1 = makeButton(GroupBox1, "Button1", QStringLiteral("変更"), 339);
+    Button2 = makeButton(GroupBox1, "Button2", QStringLiteral("自動取得"), 579);
+
+    Label5 = makeLabel(client, "Label5", QStringLiteral("選択したネットワークアダブタのプロパティ："), {26, 201, 231, 17});
+
+    Memo1 = new QPlainTextEdit(client);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(26, 224, 687, 161);
+    Memo1->setReadOnly(true);
+    Memo1->setEnabled(false);
+    Memo1->setFocusPolicy(Qt::NoFocus);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+
+    setTabOrder(ComboBox2, ComboBox3);
+    setTabOrder(ComboBox3, ComboBox4);
+    setTabOrder(ComboBox4, ComboBox5);
+}
+
+void TForm1::buildMenu()
+{
+    QMenuBar* MainMenu1 = menuBar();
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+    N1 = MainMenu1->addMenu(QStringLiteral("ファイル(&F)"));
+    N1->setObjectName(QStringLiteral("N1"));
+    N2 = N1->addAction(QStringLiteral("終了(&X)"));
+    N2->setObjectName(QStringLiteral("N2"));
+    N3 = MainMenu1->addMenu(QStringLiteral("ヘルプ(&H)"));
+    N3->setObjectName(QStringLiteral("N3"));
+    N4 = N3->addAction(QStringLiteral("本アプリケーションについて(&A)"));
+    N4->setObjectName(QStringLiteral("N4"));
+}
+
+void TForm1::connectHandlers()
+{
+    // activated fires on a person's choice only, never when code sets the index.
+    connect(ComboBox1, &QComboBox::activated, this, [this] { runGuarded(this, [this] { ComboBox1Change(this); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Button1Click(this); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Button2Click(this); }); });
+    connect(N2, &QAction::triggered, this, [this] { runGuarded(this, [this] { N2Click(this); }); });
+    connect(N4, &QAction::triggered, this, [this] { runGuarded(this, [this] { N4Click(this); }); });
+}
+
+void TForm1::executeScript(const QString& commandLine)
+{
+    runAdapterScript(commandLine);
+}
+
+void TForm1::setDhcpWaitLimits(std::chrono::milliseconds total, std::chrono::milliseconds pause)
+{
+    dhcpWaitTotal_ = total;
+    dhcpPollPause_ = pause;
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <chrono>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QAction;
+class QObject;
+class TAboutBox;
+
+// The main window. Its construction builds the layout, fills the adapter
+// list and, when the adapters are unchanged, shows the remembered one again.
+// Errors raised during construction reach the caller.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Handlers, named after control and event; the sender is not used.
+    void ComboBox1Change(QObject* sender);
+    void Button1Click(QObject* sender);
+    void Button2Click(QObject* sender);
+    void N2Click(QObject* sender);
+    void N4Click(QObject* sender);
+
+    // Runs one adapter script and waits for it.
+    void executeScript(const QString& commandLine);
+
+    void setAboutBox(TAboutBox* aboutBox) { AboutBox = aboutBox; }
+
+    // How long Button2Click waits, in all, for a gateway and a DNS server
+    // after the switch to automatic addressing, and the pause between polls.
+    void setDhcpWaitLimits(std::chrono::milliseconds total, std::chrono::milliseconds pause);
+
+    QLabel* Label1 = nullptr;
+    QComboBox* ComboBox1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QComboBox* ComboBox2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QComboBox* ComboBox3 = nullptr;
+    QLabel* Label3 = nullptr;
+    QComboBox* ComboBox4 = nullptr;
+    QLabel* Label4 = nullptr;
+    QComboBox* ComboBox5 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLabel* Label5 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QMenu* N1 = nullptr;
+    QAction* N2 = nullptr;
+    QMenu* N3 = nullptr;
+    QAction* N4 = nullptr;
+
+    // Each suppresses one step of the next ComboBox1Change that reaches it.
+    unsigned char refreshFlag = 0;
+    unsigned char saveIndexFlag = 0;
+    unsigned char loadAddressFlag = 0;
+
+private:
+    void buildLayout();
+    void buildMenu();
+    void connectHandlers();
+
+    // Construction's adapter list and remembered selection.
+    void loadAdapterList();
+    void loadAdapterListWithData();
+    void loadAdapterListFirstRun();
+    void appendAdapters(const class ExchangeFile& list);
+
+    // The configuration view's pieces.
+    QComboBox* octetSelector(int octet) const;
+    void loadOctetsFromAddressFile();
+    void applyMaskRules();
+    void disableAddressEditing();
+
+    // Button2Click's wait for a gateway and a DNS server.
+    bool pollUntilFilled(const QString& path, class DhcpWait& wait);
+    void reportDhcpWithoutLease();
+
+    TAboutBox* AboutBox = nullptr;
+    std::chrono::milliseconds dhcpWaitTotal_{30000};
+    std::chrono::milliseconds dhcpPollPause_{200};
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The application title, which captions the standard error display. The tool
+// sets it to the empty text at start.
+const QString& applicationTitle();
+void setApplicationTitle(const QString& title);
+
+// The standard error display: the message, an error icon and OK, captioned
+// with the application title.
+void showStandardError(QWidget* owner, const QString& message);

@@ -1,0 +1,169 @@
+#include "bridge/exchange_file.h"
+
+#include "platform/code_page.h"
+#include "platform/platform_error.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+const QByteArray utf8Mark("\xEF\xBB\xBF", 3);
+const QByteArray utf16LeMark("\xFF\xFE", 2);
+const QByteArray utf16BeMark("\xFE\xFF", 2);
+
+QString decodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes, const QString& origin)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        throw PlatformError(QStringLiteral("ファイル %1 は正しいUTF-8ではありません").arg(origin));
+    }
+    return text;
+}
+
+QString decodeUtf16(QStringConverter::Encoding encoding, QByteArrayView bytes)
+{
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+QByteArray encode(const QString& text, TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::SystemCodePage:
+        return encodeSystemCodePage(text);
+    case TextEncoding::Utf8WithMark:
+        return utf8Mark + QStringEncoder(QStringConverter::Utf8).encode(text);
+    case TextEncoding::Utf16LittleEndian:
+        return utf16LeMark + QStringEncoder(QStringConverter::Utf16LE).encode(text);
+    case TextEncoding::Utf16BigEndian:
+        return utf16BeMark + QStringEncoder(QStringConverter::Utf16BE).encode(text);
+    }
+    return {};
+}
+
+[[noreturn]] void raiseCannotCreate(const QString& path, const QString& reason)
+{
+    throw PlatformError(QStringLiteral("ファイル %1 を作成できません (%2)").arg(path, reason));
+}
+
+} // namespace
+
+QString decodeExchangeBytes(const QByteArray& bytes, TextEncoding& encoding, const QString& origin)
+{
+    QString text;
+    if (bytes.startsWith(utf8Mark)) {
+        encoding = TextEncoding::Utf8WithMark;
+        text = decodeStrict(QStringConverter::Utf8, QByteArrayView(bytes).sliced(3), origin);
+    } else if (bytes.startsWith(utf16LeMark)) {
+        encoding = TextEncoding::Utf16LittleEndian;
+        text = decodeUtf16(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2));
+    } else if (bytes.startsWith(utf16BeMark)) {
+        encoding = TextEncoding::Utf16BigEndian;
+        text = decodeUtf16(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2));
+    } else {
+        encoding = TextEncoding::SystemCodePage;
+        text = decodeSystemCodePage(bytes);
+    }
+    const qsizetype nul = text.indexOf(QChar(u'\0'));
+    if (nul >= 0) {
+        text.truncate(nul);
+    }
+    return text;
+}
+
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype length = text.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') {
+            continue;
+        }
+        lines.append(text.mid(start, i - start));
+        if (c == u'\r' && i + 1 < length && text.at(i + 1) == u'\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    if (start < length) {
+        lines.append(text.mid(start));
+    }
+    return lines;
+}
+
+ExchangeFile ExchangeFile::read(const QString& path)
+{
+    ExchangeFile file;
+    file.loadFromFile(path);
+    return file;
+}
+
+void ExchangeFile::loadFromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        throw PlatformError(QStringLiteral("ファイル %1 を開けません (%2)").arg(path, file.errorString()));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        throw PlatformError(QStringLiteral("ファイル %1 を読めません (%2)").arg(path, file.errorString()));
+    }
+    TextEncoding encoding = TextEncoding::SystemCodePage;
+    lines_ = splitLines(decodeExchangeBytes(bytes, encoding, path));
+    encoding_ = encoding;
+    origin_ = path;
+}
+
+void ExchangeFile::saveToFile(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        raiseCannotCreate(path, file.errorString());
+    }
+    const QByteArray bytes = encode(text(), encoding_);
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        raiseCannotCreate(path, reason);
+    }
+    if (!file.commit()) {
+        raiseCannotCreate(path, file.errorString());
+    }
+}
+
+const QString& ExchangeFile::line(qsizetype index) const
+{
+    if (index < 0 || index >= lines_.size()) {
+        const QString where = origin_.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(origin_);
+        throw PlatformError(QStringLiteral("リストのインデックスが範囲を超えています: %1%2").arg(index).arg(where));
+    }
+    return lines_.at(index);
+}
+
+QString ExchangeFile::text() const
+{
+    QString whole;
+    for (const QString& line : lines_) {
+        whole += line;
+        whole += QStringLiteral("\r\n");
+    }
+    return whole;
+}
+
+void ExchangeFile::setText(const QString& text)
+{
+    lines_ = splitLines(text);
+}
+
+void writeExchangeLine(const QString& path, const QString& line)
+{
+    ExchangeFile file;
+    file.setLines({line});
+    file.saveToFile(path);
+}

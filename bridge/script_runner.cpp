@@ -1,0 +1,31 @@
+#include "bridge/script_runner.h"
+
+#include "bridge/exchange_file.h"
+#include "bridge/exchange_names.h"
+#include "platform/file_system.h"
+#include "platform/process.h"
+
+namespace {
+
+// Puts the remembered directory back however the run ends: the caller keeps
+// running and resolves every exchange path against it.
+class CurrentDirectoryRestorer {
+public:
+    CurrentDirectoryRestorer() : saved_(currentDirectory()) {}
+    ~CurrentDirectoryRestorer() { setCurrentDirectory(saved_); }
+    CurrentDirectoryRestorer(const CurrentDirectoryRestorer&) = delete;
+    CurrentDirectoryRestorer& operator=(const CurrentDirectoryRestorer&) = delete;
+
+private:
+    QString saved_;
+};
+
+} // namespace
+
+void runAdapterScript(const QString& commandLine)
+{
+    const CurrentDirectoryRestorer restorer;
+    setCurrentDirectory(ExchangeNames::workDirectory);
+    writeExchangeLine(ExchangeNames::executeFlag, QStringLiteral("true"));
+    runProcessAndWait(commandLine);
+}
