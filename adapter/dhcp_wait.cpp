@@ -19,6 +19,8 @@ DhcpWait::DhcpWait(QWidget* owner, std::chrono::milliseconds total, std::chrono:
     dialog_.setAutoClose(false);
     dialog_.setAutoReset(false);
     dialog_.setMinimumDuration(dialogDelayMs);
+    // Starts the delay after which the dialog shows itself.
+    dialog_.setValue(0);
     elapsed_.start();
 }
 

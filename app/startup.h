@@ -1,0 +1,7 @@
+#pragma once
+
+// Creates the main window and the About box, runs the message loop until the
+// main window closes and returns 0. Any error before or while the window is
+// first shown is given to the standard error display and ends the tool.
+// Needs the QApplication to exist.
+int startTool();

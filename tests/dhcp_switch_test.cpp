@@ -1,0 +1,130 @@
+#include "window_fixture.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+const QString switched = QStringLiteral("IPアドレスを自動取得に切り換えました。");
+const QString notSwitched = QStringLiteral("IPアドレスを自動取得に切り換えられませんでした。");
+
+int count(const QStringList& runs, const QString& name)
+{
+    return static_cast<int>(runs.count(name));
+}
+} // namespace
+
+class DhcpSwitchTest : public WindowTest {
+protected:
+    void leaseOnRun(int run)
+    {
+        for (int r = 1; r < run; ++r) {
+            cannedConfiguration("0.0.0.0\r\n", "\r\n", "\r\n", "\r\n", "有効\r\n", r);
+        }
+        cannedConfiguration("192.0.2.150\r\n", "255.255.255.0\r\n", "192.0.2.1\r\n", "192.0.2.53\r\n",
+                            "有効\r\n");
+    }
+};
+
+TEST_F(DhcpSwitchTest, ImmediateLeaseRunsTheConfigurationTwiceAndShowsTheNewAddress)
+{
+    auto form = makeFormWithAdapterChosen();
+    ASSERT_TRUE(form->Button2->isEnabled());
+    leaseOnRun(1);
+    clearRuns();
+    form->Button2->click();
+
+    EXPECT_EQ(runs(), QStringList({"enableDHCP", "networkAdapterConfiguration", "networkAdapterConfiguration"}));
+    EXPECT_EQ(octets(*form), "192.0.2.150");
+    EXPECT_FALSE(form->Button2->isEnabled());
+    EXPECT_EQ(data("selectedNetworkAdapterIndex.dat"), QByteArray("1\r\n"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, switched);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("情報"));
+    EXPECT_EQ(boxes[0].style, 0x1040u);
+    EXPECT_EQ(form->refreshFlag, 1);
+    EXPECT_EQ(form->saveIndexFlag, 1);
+}
+
+TEST_F(DhcpSwitchTest, GatewayArrivingOnTheThirdRun)
+{
+    auto form = makeFormWithAdapterChosen();
+    form->setDhcpWaitLimits(10s, 10ms);
+    clearRuns();
+    leaseOnRun(3);
+    form->Button2->click();
+    const QStringList log = runs();
+    EXPECT_EQ(count(log, "networkAdapterConfiguration"), 4) << log.join(',').toStdString();
+    EXPECT_EQ(octets(*form), "192.0.2.150");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, switched);
+}
+
+TEST_F(DhcpSwitchTest, LeaseThatNeverArrivesEndsWithinTheBoundWithAWarning)
+{
+    auto form = makeFormWithAdapterChosen();
+    form->setDhcpWaitLimits(800ms, 50ms);
+    cannedConfiguration("0.0.0.0\r\n", "\r\n", "\r\n", "\r\n", "有効\r\n");
+    clearRuns();
+    QElapsedTimer timer;
+    timer.start();
+    form->Button2->click();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_GE(count(runs(), "networkAdapterConfiguration"), 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].style, 0x1030u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("警告"));
+    // The view shows what the adapter has now.
+    EXPECT_EQ(octets(*form), "0.0.0.0");
+    EXPECT_EQ(enabledPattern(*form), "0000");
+    EXPECT_FALSE(form->Button2->isEnabled());
+    EXPECT_EQ(form->findChildren<QProgressDialog*>().size(), 0);
+}
+
+TEST_F(DhcpSwitchTest, CancelEndsTheWaitAtOnce)
+{
+    auto form = makeFormWithAdapterChosen();
+    form->setDhcpWaitLimits(60s, 100ms);
+    cannedConfiguration("0.0.0.0\r\n", "\r\n", "\r\n", "\r\n", "有効\r\n");
+    bool sawDialog = false;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        for (QProgressDialog* dialog : form->findChildren<QProgressDialog*>()) {
+            if (dialog->isVisible()) {
+                sawDialog = true;
+                EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+                dialog->cancel();
+            }
+        }
+    });
+    canceller.start(50);
+    QElapsedTimer timer;
+    timer.start();
+    form->Button2->click();
+    EXPECT_TRUE(sawDialog);
+    EXPECT_LT(timer.elapsed(), 10000);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].style, 0x1030u);
+}
+
+TEST_F(DhcpSwitchTest, FailurePutsTheStaticAddressBackAndLeavesTheView)
+{
+    const QByteArray oldAddress = "192.0.2.10\r\n";
+    auto form = makeFormWithAdapterChosen();
+    cannedResult("enableDHCP", "失敗\r\n");
+    form->ComboBox5->setCurrentIndex(33);
+    form->Button2->click();
+
+    EXPECT_EQ(runs(), QStringList({"enableDHCP", "enableStatic"}));
+    EXPECT_EQ(data("staticIPAddress.dat"), oldAddress);
+    EXPECT_EQ(given("enableStatic", 1), oldAddress);
+    EXPECT_EQ(octets(*form), "192.0.2.33");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, notSwitched);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("エラー"));
+    EXPECT_EQ(boxes[0].style, 0x1010u);
+}

@@ -1,0 +1,164 @@
+#include "bridge/exchange_file.h"
+
+#include "platform/platform_error.h"
+#include "temporary_work_folder.h"
+
+#include <QStringEncoder>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray withMark(TextEncoding encoding, const QString& text)
+{
+    switch (encoding) {
+    case TextEncoding::SystemCodePage:
+        return text.toUtf8();
+    case TextEncoding::Utf8WithMark:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::Utf16LittleEndian:
+        return QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE).encode(text);
+    case TextEncoding::Utf16BigEndian:
+        return QByteArray("\xFE\xFF") + QStringEncoder(QStringConverter::Utf16BE).encode(text);
+    }
+    return {};
+}
+
+struct LineCase {
+    const char* name;
+    QString text;
+    QStringList lines;
+};
+
+const LineCase lineCases[] = {
+    {"empty", QString(), {}},
+    {"only_crlf", QStringLiteral("\r\n"), {QString()}},
+    {"one_line_no_break", QStringLiteral("192.168.1.10"), {QStringLiteral("192.168.1.10")}},
+    {"crlf_lines", QStringLiteral("a\r\nb\r\n"), {QStringLiteral("a"), QStringLiteral("b")}},
+    {"lone_lf", QStringLiteral("a\nb"), {QStringLiteral("a"), QStringLiteral("b")}},
+    {"lone_cr", QStringLiteral("a\rb\r"), {QStringLiteral("a"), QStringLiteral("b")}},
+    {"lf_cr_is_two_breaks", QStringLiteral("a\n\rb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
+    {"empty_lines_kept", QStringLiteral("\r\n\r\nx"), {QString(), QString(), QStringLiteral("x")}},
+    {"nul_ends_text", QStringLiteral("有効\r\n") + QChar(u'\0') + QStringLiteral("rest\r\n"),
+     {QStringLiteral("有効")}},
+    {"japanese", QStringLiteral("成功\r\n失敗"), {QStringLiteral("成功"), QStringLiteral("失敗")}},
+};
+
+const TextEncoding allEncodings[] = {TextEncoding::SystemCodePage, TextEncoding::Utf8WithMark,
+                                     TextEncoding::Utf16LittleEndian, TextEncoding::Utf16BigEndian};
+
+} // namespace
+
+TEST(ExchangeFileRead, SplitsLinesInEveryEncoding)
+{
+    const TemporaryWorkFolder folder;
+    for (const TextEncoding encoding : allEncodings) {
+        for (const LineCase& c : lineCases) {
+            SCOPED_TRACE(std::string(c.name) + " encoding " + std::to_string(static_cast<int>(encoding)));
+            folder.writeBytes("f.dat", withMark(encoding, c.text));
+            const ExchangeFile file = ExchangeFile::read("f.dat");
+            EXPECT_EQ(file.lines(), c.lines);
+            EXPECT_EQ(file.encoding(), encoding);
+        }
+    }
+}
+
+TEST(ExchangeFileRead, WholeTextEndsEveryLineWithCrLf)
+{
+    ExchangeFile file;
+    file.setText(QStringLiteral("a\nb\rc"));
+    EXPECT_EQ(file.text(), QStringLiteral("a\r\nb\r\nc\r\n"));
+    file.setText(QString());
+    EXPECT_EQ(file.text(), QString());
+}
+
+TEST(ExchangeFileRead, InvalidUtf8AfterMarkRaisesNamingTheFile)
+{
+    const TemporaryWorkFolder folder;
+    folder.writeBytes("bad.dat", QByteArray("\xEF\xBB\xBF" "ab\xC3\x28" "\r\n"));
+    try {
+        ExchangeFile::read("bad.dat");
+        FAIL() << "no error raised";
+    } catch (const PlatformError& error) {
+        EXPECT_TRUE(error.message().contains("bad.dat")) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains("UTF-8"));
+    }
+}
+
+TEST(ExchangeFileRead, InvalidBytesWithoutMarkAreReplaced)
+{
+    const TemporaryWorkFolder folder;
+    folder.writeBytes("cp.dat", QByteArray("\x97\x4C\x8C\xF8\r\n"));
+    const ExchangeFile file = ExchangeFile::read("cp.dat");
+    ASSERT_EQ(file.count(), 1);
+    EXPECT_TRUE(file.line(0).contains(QChar(0xFFFD)));
+}
+
+TEST(ExchangeFileRead, Utf16WithoutFinalBreakAndOddByte)
+{
+    const TemporaryWorkFolder folder;
+    folder.writeBytes("u16.dat", withMark(TextEncoding::Utf16LittleEndian, QStringLiteral("255.255.0.0")) + "\x00");
+    const ExchangeFile file = ExchangeFile::read("u16.dat");
+    ASSERT_EQ(file.count(), 1);
+    EXPECT_TRUE(file.line(0).startsWith(QStringLiteral("255.255.0.0")));
+}
+
+TEST(ExchangeFileRead, MissingFileAndMissingLineRaise)
+{
+    const TemporaryWorkFolder folder;
+    EXPECT_THROW(ExchangeFile::read("missing.dat"), PlatformError);
+    folder.writeBytes("empty.dat", QByteArray());
+    const ExchangeFile empty = ExchangeFile::read("empty.dat");
+    EXPECT_EQ(empty.count(), 0);
+    try {
+        empty.line(0);
+        FAIL() << "no error raised";
+    } catch (const PlatformError& error) {
+        EXPECT_TRUE(error.message().contains("empty.dat"));
+    }
+}
+
+TEST(ExchangeFileWrite, KeepsTheEncodingOfTheFileReadIntoTheList)
+{
+    const TemporaryWorkFolder folder;
+    for (const TextEncoding encoding : allEncodings) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        folder.writeBytes("in.dat", withMark(encoding, QStringLiteral("10.0.0.1\nfe80::1")));
+        ExchangeFile file = ExchangeFile::read("in.dat");
+        file.saveToFile("out.dat");
+        EXPECT_EQ(folder.readBytes("out.dat"), withMark(encoding, QStringLiteral("10.0.0.1\r\nfe80::1\r\n")));
+        file.setText(QStringLiteral("0"));
+        file.saveToFile("index.dat");
+        EXPECT_EQ(folder.readBytes("index.dat"), withMark(encoding, QStringLiteral("0\r\n")));
+    }
+}
+
+TEST(ExchangeFileWrite, ComposedTextIsUtf8WithoutMark)
+{
+    const TemporaryWorkFolder folder;
+    writeExchangeLine("s.dat", QStringLiteral("成功"));
+    EXPECT_EQ(folder.readBytes("s.dat"), QByteArray("\xE6\x88\x90\xE5\x8A\x9F\r\n"));
+    writeExchangeLine("e.dat", QString());
+    EXPECT_EQ(folder.readBytes("e.dat"), QByteArray("\r\n"));
+}
+
+TEST(ExchangeFileWrite, FailedWriteLeavesThePreviousFileIntact)
+{
+    if (geteuid() == 0) {
+        // Root writes into read-only folders; use a folder that is a file instead.
+        const TemporaryWorkFolder folder;
+        folder.writeBytes("data", "not a folder");
+        EXPECT_THROW(writeExchangeLine("data/x.dat", "1"), PlatformError);
+        EXPECT_EQ(folder.readBytes("data"), QByteArray("not a folder"));
+        return;
+    }
+    const TemporaryWorkFolder folder;
+    folder.writeBytes("ro/index.dat", "2\r\n");
+    chmod(folder.path("ro").toLocal8Bit().constData(), 0555);
+    EXPECT_THROW(writeExchangeLine("ro/index.dat", "1"), PlatformError);
+    EXPECT_EQ(folder.readBytes("ro/index.dat"), QByteArray("2\r\n"));
+    chmod(folder.path("ro").toLocal8Bit().constData(), 0755);
+}

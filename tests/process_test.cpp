@@ -1,0 +1,90 @@
+#include "platform/process.h"
+
+#include "platform/platform_error.h"
+#include "temporary_work_folder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+struct SplitCase {
+    const char* line;
+    QStringList arguments;
+};
+
+const SplitCase splitCases[] = {
+    {"wscript networkAdapterList.vbs", {"wscript", "networkAdapterList.vbs"}},
+    {"  wscript   a.vbs  ", {"wscript", "a.vbs"}},
+    {"wscript\ta.vbs", {"wscript", "a.vbs"}},
+    {"\"my prog\" \"a b.vbs\"", {"my prog", "a b.vbs"}},
+    {"a\"b c\"d", {"ab cd"}},
+    {"\"\"", {""}},
+    {"\"a\"\"b\"", {"a\"b"}},
+    {"a\\\"b", {"a\"b"}},
+    {"a\\\\\"b c\"", {"a\\b c"}},
+    {"a\\b", {"a\\b"}},
+    {"", {}},
+};
+} // namespace
+
+TEST(SplitCommandLine, WindowsRules)
+{
+    for (const SplitCase& c : splitCases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(splitCommandLine(QString::fromUtf8(c.line)), c.arguments);
+    }
+}
+
+TEST(RunProcessAndWait, ReturnsTheExitStatusOfARealChild)
+{
+    EXPECT_EQ(runProcessAndWait("true"), 0);
+    EXPECT_EQ(runProcessAndWait("sh -c \"exit 7\""), 7);
+    EXPECT_EQ(runProcessAndWait("sh -c \"kill -9 $$\""), 128 + 9);
+}
+
+TEST(RunProcessAndWait, ChildGetsDevNullStdinTheCurrentDirectoryAndNoOtherDescriptors)
+{
+    const TemporaryWorkFolder folder;
+    // A descriptor the parent opened without close-on-exec must not reach the child.
+    const int leaked = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(leaked, 3);
+    runProcessAndWait("sh -c \"pwd > where.txt; ls /proc/self/fd > fds.txt; "
+                      "readlink /proc/self/fd/0 > stdin.txt\"");
+    ::close(leaked);
+    EXPECT_EQ(folder.readBytes("where.txt").trimmed(), QDir(folder.path()).canonicalPath().toUtf8());
+    EXPECT_EQ(folder.readBytes("stdin.txt").trimmed(), QByteArray("/dev/null"));
+    // ls itself opens one descriptor for the directory it lists.
+    const QList<QByteArray> fds = folder.readBytes("fds.txt").trimmed().split('\n');
+    EXPECT_LE(fds.size(), 4) << folder.readBytes("fds.txt").toStdString();
+    EXPECT_FALSE(fds.contains(QByteArray::number(leaked)));
+}
+
+TEST(RunProcessAndWait, MissingProgramRaisesNamingTheCommandLine)
+{
+    try {
+        runProcessAndWait("no-such-program-tolvara a.vbs");
+        FAIL() << "no error raised";
+    } catch (const PlatformError& error) {
+        EXPECT_TRUE(error.message().contains("no-such-program-tolvara a.vbs")) << error.message().toStdString();
+    }
+    EXPECT_THROW(runProcessAndWait(""), PlatformError);
+}
+
+TEST(FindProgram, BesideTheToolThenPathNeverTheCurrentDirectory)
+{
+    const TemporaryWorkFolder folder;
+    // wscript lies beside the test executable.
+    EXPECT_TRUE(findProgram("wscript").endsWith("/wscript"));
+    EXPECT_TRUE(findProgram("sh").startsWith('/'));
+    folder.writeScript("only-here", "#!/bin/sh\nexit 0\n");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray(".::") + path);
+    EXPECT_EQ(findProgram("only-here"), QString());
+    EXPECT_THROW(runProcessAndWait("only-here"), PlatformError);
+    qputenv("PATH", path);
+}

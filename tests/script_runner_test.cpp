@@ -1,0 +1,72 @@
+#include "bridge/script_runner.h"
+
+#include "platform/file_system.h"
+#include "platform/platform_error.h"
+#include "temporary_work_folder.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+// Logs the flag it was given, then removes it, so that each logged "true"
+// proves a fresh write before that run.
+const QByteArray flagLogger = "printf '%s|' \"$(cat data/executeFlag.dat)\" >> ../flags.log\n"
+                              "rm -f data/executeFlag.dat\n"
+                              "pwd > ../cwd.log\n";
+} // namespace
+
+TEST(RunAdapterScript, WritesAFreshFlagBeforeEveryRunAndRestoresTheDirectory)
+{
+    const TemporaryWorkFolder folder;
+    folder.makeDirectory("work/data");
+    folder.writeScript("work/log.vbs", flagLogger);
+    const QString before = currentDirectory();
+    for (int run = 0; run < 3; ++run) {
+        runAdapterScript("wscript log.vbs");
+        EXPECT_EQ(currentDirectory(), before);
+    }
+    // $(cat) drops the final LF.
+    EXPECT_EQ(folder.readBytes("flags.log"), QByteArray("true\r|true\r|true\r|"));
+    EXPECT_EQ(folder.readBytes("cwd.log").trimmed(), QDir(folder.path("work")).canonicalPath().toUtf8());
+}
+
+TEST(RunAdapterScript, AFailingScriptStillRestoresTheDirectory)
+{
+    const TemporaryWorkFolder folder;
+    folder.makeDirectory("work/data");
+    folder.writeScript("work/fail.vbs", "exit 3\n");
+    const QString before = currentDirectory();
+    runAdapterScript("wscript fail.vbs");
+    runAdapterScript("wscript missing.vbs");
+    EXPECT_EQ(currentDirectory(), before);
+}
+
+TEST(RunAdapterScript, ProgramThatCannotStartRaisesAfterRestoringTheDirectory)
+{
+    const TemporaryWorkFolder folder;
+    folder.makeDirectory("work/data");
+    const QString before = currentDirectory();
+    try {
+        runAdapterScript("no-such-host-program networkAdapterList.vbs");
+        FAIL() << "no error raised";
+    } catch (const PlatformError& error) {
+        EXPECT_TRUE(error.message().contains("no-such-host-program networkAdapterList.vbs"));
+    }
+    EXPECT_EQ(currentDirectory(), before);
+}
+
+TEST(RunAdapterScript, WithoutWorkTheFlagGoesBelowTheStartDirectory)
+{
+    const TemporaryWorkFolder folder;
+    // No work/ and no data/: the flag cannot be written and no script starts.
+    EXPECT_THROW(runAdapterScript("wscript log.vbs"), PlatformError);
+    EXPECT_EQ(currentDirectory(), QDir(folder.path()).canonicalPath());
+
+    // No work/ but data/: the script is looked for in the start directory.
+    folder.makeDirectory("data");
+    folder.writeScript("log.vbs", "echo ran > ran.log\n");
+    runAdapterScript("wscript log.vbs");
+    EXPECT_EQ(folder.readBytes("data/executeFlag.dat"), QByteArray("true\r\n"));
+    EXPECT_EQ(folder.readBytes("ran.log"), QByteArray("ran\n"));
+}

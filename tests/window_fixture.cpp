@@ -1,0 +1,141 @@
+#include "window_fixture.h"
+
+#include <QComboBox>
+
+namespace {
+const QByteArray fixtureScript = R"(set -u
+name=${0##*/}
+name=${name%.vbs}
+printf '%s\n' "$name" >> ../runs.log
+n=$(grep -c -x "$name" ../runs.log)
+if [ "$name" = enableStatic ] && [ -f data/staticIPAddress.dat ]; then
+    cp data/staticIPAddress.dat "../given.$name.$n"
+fi
+ls /proc/self/fd > "../fds.$name.$n" 2>/dev/null
+src=../canned/$name.$n
+[ -d "$src" ] || src=../canned/$name
+if [ -d "$src" ]; then cp -R "$src"/. data/; fi
+)";
+
+const char* const scriptNames[] = {"networkAdapterList", "networkAdapterConfiguration", "enableStatic",
+                                   "enableDHCP"};
+} // namespace
+
+WindowTest::WindowTest()
+{
+    folder.makeDirectory("work");
+    for (const char* name : scriptNames) {
+        folder.writeScript(QStringLiteral("work/%1.vbs").arg(QLatin1String(name)), fixtureScript);
+    }
+    cannedAdapterList("lan0 イーサネット\r\nlan1 イーサネット\r\n");
+    cannedConfiguration("192.0.2.10\r\n", "255.255.255.0\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "無効\r\n");
+    canned("networkAdapterConfiguration", "networkAdapterConfiguration.dat", "デバイス: lan0\r\n状態: 接続済み\r\n");
+    cannedResult("enableStatic", "成功\r\n");
+    cannedResult("enableDHCP", "成功\r\n");
+    previousHandler_ = setMessageBoxHandler([this](const MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return MessageBoxResultOk;
+    });
+}
+
+WindowTest::~WindowTest()
+{
+    setMessageBoxHandler(previousHandler_);
+}
+
+void WindowTest::canned(const QString& script, const QString& file, const QByteArray& bytes, int run) const
+{
+    const QString dir = run == 0 ? QStringLiteral("canned/%1").arg(script)
+                                 : QStringLiteral("canned/%1.%2").arg(script).arg(run);
+    folder.writeBytes(dir + u'/' + file, bytes);
+}
+
+void WindowTest::cannedConfiguration(const QByteArray& ip, const QByteArray& mask, const QByteArray& gateway,
+                                     const QByteArray& dns, const QByteArray& dhcp, int run) const
+{
+    const QString script = QStringLiteral("networkAdapterConfiguration");
+    canned(script, "ipAddress.dat", ip, run);
+    canned(script, "subnetMask.dat", mask, run);
+    canned(script, "gateway.dat", gateway, run);
+    canned(script, "primaryDNS.dat", dns, run);
+    canned(script, "dhcpEnabled.dat", dhcp, run);
+}
+
+void WindowTest::cannedResult(const QString& script, const QByteArray& word, int run) const
+{
+    canned(script, script + ".dat", word, run);
+}
+
+void WindowTest::cannedAdapterList(const QByteArray& bytes) const
+{
+    canned("networkAdapterList", "networkAdapterList.dat", bytes);
+}
+
+void WindowTest::rememberAdapters(const QByteArray& list, const QByteArray& index) const
+{
+    cannedAdapterList(list);
+    folder.writeBytes("work/data/lastTimeNetworkAdapterList.dat", list);
+    folder.writeBytes("work/data/selectedNetworkAdapterIndex.dat", index);
+}
+
+std::unique_ptr<TForm1> WindowTest::makeForm()
+{
+    return std::make_unique<TForm1>();
+}
+
+std::unique_ptr<TForm1> WindowTest::makeFormWithAdapterChosen()
+{
+    auto form = makeForm();
+    chooseAdapter(*form, 1);
+    clearRuns();
+    return form;
+}
+
+void WindowTest::chooseAdapter(TForm1& form, int index) const
+{
+    form.ComboBox1->setCurrentIndex(index);
+    emit form.ComboBox1->activated(index);
+}
+
+QStringList WindowTest::runs() const
+{
+    const QByteArray log = folder.readBytes("runs.log");
+    if (log == "<missing>") {
+        return {};
+    }
+    return QString::fromUtf8(log).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void WindowTest::clearRuns() const
+{
+    folder.writeBytes("runs.log", QByteArray());
+}
+
+QByteArray WindowTest::data(const QString& file) const
+{
+    return folder.readBytes("work/data/" + file);
+}
+
+QByteArray WindowTest::given(const QString& script, int run) const
+{
+    return folder.readBytes(QStringLiteral("given.%1.%2").arg(script).arg(run));
+}
+
+std::string WindowTest::octets(const TForm1& form)
+{
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(form.ComboBox2->currentIndex())
+        .arg(form.ComboBox3->currentIndex())
+        .arg(form.ComboBox4->currentIndex())
+        .arg(form.ComboBox5->currentIndex())
+        .toStdString();
+}
+
+std::string WindowTest::enabledPattern(const TForm1& form)
+{
+    std::string pattern;
+    for (const QComboBox* octet : {form.ComboBox2, form.ComboBox3, form.ComboBox4, form.ComboBox5}) {
+        pattern += octet->isEnabled() ? '1' : '0';
+    }
+    return pattern;
+}

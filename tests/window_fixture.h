@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/Unit1.h"
+#include "platform/message_box.h"
+#include "temporary_work_folder.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// A temporary start folder with work/ and fixture scripts in place of the
+// adapter scripts. Each fixture script logs its run to runs.log, keeps a copy
+// of the address it was given, and copies the canned exchange files for that
+// run (canned/NAME.N/, else canned/NAME/) into work/data/. Message boxes are
+// recorded instead of shown.
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest();
+    ~WindowTest() override;
+
+    // Canned exchange file for a script; run 0 means every run without its own.
+    void canned(const QString& script, const QString& file, const QByteArray& bytes, int run = 0) const;
+    void cannedConfiguration(const QByteArray& ip, const QByteArray& mask, const QByteArray& gateway,
+                             const QByteArray& dns, const QByteArray& dhcp, int run = 0) const;
+    void cannedResult(const QString& script, const QByteArray& word, int run = 0) const;
+    void cannedAdapterList(const QByteArray& bytes) const;
+
+    // A second start: the data folder as a finished first run left it.
+    void rememberAdapters(const QByteArray& list, const QByteArray& index) const;
+
+    std::unique_ptr<TForm1> makeForm();
+    // A form with adapter 1 chosen by the user and the run log cleared.
+    std::unique_ptr<TForm1> makeFormWithAdapterChosen();
+
+    void chooseAdapter(TForm1& form, int index) const;
+    QStringList runs() const;
+    void clearRuns() const;
+    QByteArray data(const QString& file) const;
+    QByteArray given(const QString& script, int run) const;
+
+    static std::string octets(const TForm1& form);
+    static std::string enabledPattern(const TForm1& form);
+
+    TemporaryWorkFolder folder;
+    std::vector<MessageBoxRequest> boxes;
+
+private:
+    MessageBoxHandler previousHandler_;
+};
