@@ -19,7 +19,10 @@ devices_from_nm() {
 
 # The same from the kernel, when NetworkManager is not running.
 devices_from_kernel() {
-    for path in /sys/class/net/*; do
+    set +f
+    paths=$(printf '%s\n' /sys/class/net/*)
+    set -f
+    for path in $paths; do
         name=${path##*/}
         [ -e "$path" ] || continue
         kind=ethernet

@@ -1,0 +1,175 @@
+#!/bin/sh
+# End-to-end checks of the adapter scripts against the sandbox network's real
+# NetworkManager and DHCP server. Runs inside the sandbox's host namespace:
+#   sandbox/sandbox.sh run tests/e2e/scripts_e2e.sh BUILD_DIR
+# Prints one line per check and "N passed, N failed" at the end.
+set -u
+
+build=$(cd "${1:?usage: scripts_e2e.sh BUILD_DIR}" && pwd)
+golden=$(cd "$(dirname "$0")/golden" && pwd)
+root=$(mktemp -d /tmp/tolvara-e2e.XXXXXX)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/start/work/data"
+cp "$build/work/"* "$root/start/work/"
+work=$root/start/work
+data=$work/data
+
+passed=0
+failed=0
+check() {
+    name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+        echo "ok   $name"
+    else
+        failed=$((failed + 1))
+        echo "FAIL $name"
+    fi
+}
+
+# Runs a script the way the tool does: from work/, after a fresh flag.
+run_script() {
+    printf 'true\r\n' >"$data/executeFlag.dat"
+    (cd "$work" && "$build/wscript" "$1") >/dev/null 2>&1
+}
+
+line0() {
+    IFS= read -r l <"$data/$1" || [ -n "$l" ]
+    printf '%s' "${l%"$(printf '\r')"}"
+}
+
+equals() { [ "$1" = "$2" ] || { echo "     expected [$2], got [$1]"; return 1; }; }
+
+choose() { printf '%s\r\n' "$1" >"$data/selectedNetworkAdapterIndex.dat"; }
+
+kernel_address() { ip -o -4 addr show dev "$1" | awk '{print $4; exit}'; }
+nm_field() { nmcli -g "$2" connection show "$(nmcli -g GENERAL.CON-UUID device show "$1")"; }
+
+wait_gateway() {
+    for _ in $(seq 1 100); do
+        run_script networkAdapterConfiguration.vbs
+        [ -n "$(line0 gateway.dat)" ] && [ -n "$(line0 primaryDNS.dat)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# --- the list --------------------------------------------------------------
+run_script networkAdapterList.vbs
+check "list names every device but loopback, by name" \
+    equals "$(cat "$data/networkAdapterList.dat")" "$(printf 'lan0 - イーサネット\r\nlan1 - イーサネット\r')"
+cp "$data/networkAdapterList.dat" "$root/list.before"
+ip link set lan1 down
+run_script networkAdapterList.vbs
+check "list stays the same when a link goes down" cmp -s "$data/networkAdapterList.dat" "$root/list.before"
+ip link set lan1 up
+sleep 1
+
+# --- the configuration -----------------------------------------------------
+choose 2
+run_script networkAdapterConfiguration.vbs
+check "static adapter: address from the kernel" equals "$(line0 ipAddress.dat)/24" "$(kernel_address lan1)"
+check "static adapter: mask" equals "$(line0 subnetMask.dat)" "255.255.255.0"
+check "static adapter: gateway" equals "$(line0 gateway.dat)" "$(ip -4 route show default dev lan1 | awk '{print $3}')"
+check "static adapter: DNS" equals "$(line0 primaryDNS.dat)" "$(nm_field lan1 ipv4.dns)"
+check "static adapter: not automatic" equals "$(line0 dhcpEnabled.dat)" "無効"
+sed "s/^MACアドレス: [0-9A-Fa-f:]*/MACアドレス: <MAC>/" "$data/networkAdapterConfiguration.dat" >"$root/description"
+check "static adapter: description" diff "$root/description" "$golden/lan1-static.dat"
+
+choose 1
+run_script networkAdapterConfiguration.vbs
+check "automatic adapter: leased address" equals "$(line0 ipAddress.dat)/24" "$(kernel_address lan0)"
+check "automatic adapter: DHCP word" equals "$(line0 dhcpEnabled.dat)" "有効"
+check "automatic adapter: router from the lease" equals "$(line0 gateway.dat)" "192.0.2.1"
+check "automatic adapter: DNS from the lease" equals "$(line0 primaryDNS.dat)" "192.0.2.53"
+check "files written in UTF-8 without mark, CR LF" \
+    equals "$(od -An -tx1 "$data/dhcpEnabled.dat" | tr -d ' \n')" "e69c89e58ab90d0a"
+
+# --- static change ---------------------------------------------------------
+choose 2
+printf '198.51.100.20\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "static change reports success" equals "$(line0 enableStatic.dat)" "成功"
+check "static change is in the kernel" equals "$(kernel_address lan1)" "198.51.100.20/24"
+check "static change is in NetworkManager" equals "$(nm_field lan1 ipv4.addresses)" "198.51.100.20/24"
+check "static change keeps the gateway" equals "$(nm_field lan1 ipv4.gateway)" "198.51.100.1"
+
+printf '\357\273\277198.51.100.21\r\nfe80::1\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "static change reads the tool's copy of ipAddress.dat" equals "$(kernel_address lan1)" "198.51.100.21/24"
+
+printf '198.51.100.1\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "address another host holds is refused" equals "$(line0 enableStatic.dat)" "失敗"
+check "refused address changes nothing" equals "$(kernel_address lan1)" "198.51.100.21/24"
+check "refused address leaves the profile" equals "$(nm_field lan1 ipv4.addresses)" "198.51.100.21/24"
+
+# --- automatic addressing ----------------------------------------------------
+choose 1
+printf '192.0.2.30\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "lan0 made static first" equals "$(kernel_address lan0)" "192.0.2.30/24"
+run_script enableDHCP.vbs
+check "switch to DHCP reports success" equals "$(line0 enableDHCP.dat)" "成功"
+check "gateway and DNS arrive" wait_gateway
+check "profile is automatic" equals "$(nm_field lan0 ipv4.method)" "auto"
+check "manual address cleared" equals "$(nm_field lan0 ipv4.addresses)" ""
+leased=$(line0 ipAddress.dat)
+check "lease from the server's range" equals "${leased%.*}" "192.0.2"
+check "lease in the kernel" equals "$(kernel_address lan0)" "$leased/24"
+
+# --- hostile exchange files --------------------------------------------------
+choose 2
+before=$(kernel_address lan1)
+touch "$root/marker"
+for content in '198.51.100.30;touch ../../pwned' '$(touch ../../pwned)' '`touch ../../pwned`' \
+    '198.51.100.5.999' '198.51.100.999' '-h' '--help' '198.51.100' '198.051.100.030 x' \
+    '"198.51.100.30"' '198,51,100,30' '0.0.0.0' '198.51.100.255' '198.51.100.0' \
+    "$(printf '198.51.100.30\t')" "$(head -c 5000 /dev/zero | tr '\0' '1')"; do
+    printf '%s\r\n' "$content" >"$data/staticIPAddress.dat"
+    run_script enableStatic.vbs
+    check "static address [$(printf '%.30s' "$content")] refused" equals "$(line0 enableStatic.dat)" "失敗"
+done
+check "hostile addresses changed nothing" equals "$(kernel_address lan1)" "$before"
+
+printf '198.51.100.31\r\n' >"$data/staticIPAddress.dat"
+for index in 0 3 -1 '1;touch ../../pwned' '$(touch ../../pwned)' '01' '2 1' '99999999999999999999' '--help' ''; do
+    printf '%s\r\n' "$index" >"$data/selectedNetworkAdapterIndex.dat"
+    run_script enableStatic.vbs
+    check "index [$index] refused by the static script" equals "$(line0 enableStatic.dat)" "失敗"
+    run_script enableDHCP.vbs
+    check "index [$index] refused by the DHCP script" equals "$(line0 enableDHCP.dat)" "失敗"
+done
+check "hostile indexes changed nothing" equals "$(kernel_address lan1)" "$before"
+
+cp "$data/networkAdapterList.dat" "$root/list.good"
+choose 1
+for entry in '-h lan0' '--help' 'lan0;touch ../../pwned' '$(touch ../../pwned)' '../../etc' "$(printf 'lan0\rlan1')" "$(head -c 300 /dev/zero | tr '\0' 'a')"; do
+    printf '%s\r\n' "$entry" >"$data/networkAdapterList.dat"
+    run_script enableStatic.vbs
+    check "list entry [$(printf '%.20s' "$entry" | tr '\n' ' ')] refused" equals "$(line0 enableStatic.dat)" "失敗"
+done
+cp "$root/list.good" "$data/networkAdapterList.dat"
+check "nothing was run that a file named" test ! -e "$root/pwned" -a ! -e "$root/start/pwned" -a ! -e "$work/pwned"
+stray=$(find "$root" -newer "$root/marker" -type f ! -path "$data/*" | grep -v -e "$root/list.good" -e "$root/description")
+check "nothing written outside work/data" equals "$stray" ""
+
+# --- NetworkManager stopped ---------------------------------------------------
+nm_pid=$(sed -n 's/^NM_PID=//p' "$SANDBOX_DIR/env")
+kill "$nm_pid"
+for _ in $(seq 1 50); do kill -0 "$nm_pid" 2>/dev/null || break; sleep 0.1; done
+run_script networkAdapterList.vbs
+check "without NetworkManager the list comes from the kernel" cmp -s "$data/networkAdapterList.dat" "$root/list.before"
+choose 2
+run_script networkAdapterConfiguration.vbs
+check "without NetworkManager the address comes from the kernel" equals "$(line0 ipAddress.dat)/24" "$(kernel_address lan1)"
+check "without NetworkManager the description says so" grep -q "NetworkManager が動作していない" "$data/networkAdapterConfiguration.dat"
+printf '198.51.100.40\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "without NetworkManager a static change fails" equals "$(line0 enableStatic.dat)" "失敗"
+run_script enableDHCP.vbs
+check "without NetworkManager a DHCP switch fails" equals "$(line0 enableDHCP.dat)" "失敗"
+
+echo "scripts: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
