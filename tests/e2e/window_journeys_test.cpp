@@ -1,0 +1,178 @@
+// Journeys through the real window with the real adapter scripts, against the
+// sandbox network's NetworkManager and DHCP server. Runs inside the sandbox's
+// host namespace (see sandbox/sandbox.sh run); message boxes are recorded.
+#include "app/Unit1.h"
+#include "platform/message_box.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString runCommand(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The device's first IPv4 address with prefix, as the kernel has it.
+QString kernelAddress(const QString& device)
+{
+    const QString out = runCommand("ip", {"-o", "-4", "addr", "show", "dev", device});
+    const QRegularExpressionMatch match = QRegularExpression(R"(inet (\S+))").match(out);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString profileField(const QString& device, const QString& field)
+{
+    const QString uuid = runCommand("nmcli", {"-g", "GENERAL.CON-UUID", "device", "show", device});
+    return runCommand("nmcli", {"-g", field, "connection", "show", uuid});
+}
+
+class WindowJourneyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        previousDirectory_ = QDir::currentPath();
+        const QString scripts = QString::fromLocal8Bit(qgetenv("TOLVARA_SCRIPTS"));
+        ASSERT_FALSE(scripts.isEmpty()) << "TOLVARA_SCRIPTS names the folder of the real scripts";
+        QDir().mkpath(folder_.filePath("work"));
+        for (const QString& name : QDir(scripts).entryList(QDir::Files)) {
+            ASSERT_TRUE(QFile::copy(scripts + '/' + name, folder_.filePath("work/" + name)));
+        }
+        QDir::setCurrent(folder_.path());
+        previousHandler_ = setMessageBoxHandler([this](const MessageBoxRequest& request) {
+            boxes_.push_back(request);
+            return MessageBoxResultOk;
+        });
+        form_ = std::make_unique<TForm1>();
+    }
+
+    void TearDown() override
+    {
+        form_.reset();
+        setMessageBoxHandler(previousHandler_);
+        QDir::setCurrent(previousDirectory_);
+    }
+
+    // Chooses the adapter whose list entry starts with device.
+    void choose(const QString& device)
+    {
+        for (int i = 1; i < form_->ComboBox1->count(); ++i) {
+            if (form_->ComboBox1->itemText(i).startsWith(device + ' ')) {
+                form_->ComboBox1->setCurrentIndex(i);
+                emit form_->ComboBox1->activated(i);
+                return;
+            }
+        }
+        FAIL() << "no adapter " << device.toStdString();
+    }
+
+    QString lastBox()
+    {
+        return boxes_.empty() ? QString() : boxes_.back().text;
+    }
+
+    QString octets() const
+    {
+        return QStringLiteral("%1.%2.%3.%4")
+            .arg(form_->ComboBox2->currentIndex())
+            .arg(form_->ComboBox3->currentIndex())
+            .arg(form_->ComboBox4->currentIndex())
+            .arg(form_->ComboBox5->currentIndex());
+    }
+
+    std::unique_ptr<TForm1> form_;
+    std::vector<MessageBoxRequest> boxes_;
+
+private:
+    QTemporaryDir folder_;
+    QString previousDirectory_;
+    MessageBoxHandler previousHandler_;
+};
+
+} // namespace
+
+TEST_F(WindowJourneyTest, DhcpToStaticAndBackToDhcp)
+{
+    choose("lan0");
+    ASSERT_TRUE(boxes_.empty()) << lastBox().toStdString();
+    const QString leased = kernelAddress("lan0");
+    EXPECT_EQ(octets() + "/24", leased);
+    EXPECT_FALSE(form_->Button2->isEnabled());
+    ASSERT_TRUE(form_->Button1->isEnabled());
+    EXPECT_TRUE(form_->ComboBox5->isEnabled());
+    EXPECT_FALSE(form_->ComboBox4->isEnabled());
+
+    form_->ComboBox5->setCurrentIndex(40);
+    form_->Button1->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更しました。"));
+    EXPECT_EQ(kernelAddress("lan0"), "192.0.2.40/24");
+    EXPECT_EQ(profileField("lan0", "ipv4.method"), "manual");
+    EXPECT_EQ(profileField("lan0", "ipv4.gateway"), "192.0.2.1");
+    EXPECT_EQ(octets(), "192.0.2.40");
+    EXPECT_TRUE(form_->Button2->isEnabled());
+
+    form_->Button2->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("IPアドレスを自動取得に切り換えました。"));
+    EXPECT_EQ(profileField("lan0", "ipv4.method"), "auto");
+    const QString back = kernelAddress("lan0");
+    EXPECT_TRUE(back.startsWith("192.0.2.")) << back.toStdString();
+    EXPECT_EQ(octets() + "/24", back);
+    EXPECT_FALSE(form_->Button2->isEnabled());
+}
+
+TEST_F(WindowJourneyTest, StaticToAnotherStaticAddress)
+{
+    choose("lan1");
+    ASSERT_TRUE(form_->Button1->isEnabled());
+    EXPECT_TRUE(form_->Button2->isEnabled());
+    form_->ComboBox5->setCurrentIndex(50);
+    form_->Button1->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更しました。"));
+    EXPECT_EQ(kernelAddress("lan1"), "198.51.100.50/24");
+    EXPECT_EQ(profileField("lan1", "ipv4.addresses"), "198.51.100.50/24");
+    EXPECT_EQ(profileField("lan1", "ipv4.dns"), "198.51.100.1");
+}
+
+TEST_F(WindowJourneyTest, AnAddressAnotherHostHoldsIsRefusedAndTheOldOneStays)
+{
+    choose("lan1");
+    const QString before = kernelAddress("lan1");
+    const QString shown = octets();
+    form_->ComboBox5->setCurrentIndex(1); // 198.51.100.1 is the other end's
+    form_->Button1->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更できませんでした。"));
+    EXPECT_EQ(boxes_.back().style, 0x1010u);
+    EXPECT_EQ(kernelAddress("lan1"), before);
+    EXPECT_EQ(octets(), shown);
+}
+
+TEST_F(WindowJourneyTest, DhcpWithoutAServerEndsWithinTheBound)
+{
+    choose("lan1");
+    ASSERT_TRUE(form_->Button2->isEnabled());
+    form_->setDhcpWaitLimits(6s, 200ms);
+    QElapsedTimer timer;
+    timer.start();
+    form_->Button2->click();
+    EXPECT_LT(timer.elapsed(), 15000);
+    ASSERT_FALSE(boxes_.empty());
+    EXPECT_EQ(boxes_.back().style, 0x1030u);
+    EXPECT_EQ(profileField("lan1", "ipv4.method"), "auto");
+}
