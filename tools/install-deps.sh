@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs, as root, the Debian 12 packages that building and running the tool
+# need ("run"), or those plus everything the test suite needs ("test").
+set -eu
+
+RUN_PACKAGES="cmake g++ make qt6-base-dev libgl-dev network-manager dnsmasq-base iproute2 dbus-daemon
+arping fonts-ipafont-gothic xvfb xauth x11-utils imagemagick"
+TEST_PACKAGES="libgtest-dev clang libclang-rt-14-dev xdotool"
+
+case ${1:-} in
+    run) packages=$RUN_PACKAGES ;;
+    test) packages="$RUN_PACKAGES $TEST_PACKAGES" ;;
+    *)
+        echo "usage: install-deps.sh run|test" >&2
+        exit 2
+        ;;
+esac
+
+if [ "$(id -u)" != 0 ]; then
+    echo "install-deps.sh: run as root (it installs packages with apt-get)" >&2
+    exit 1
+fi
+
+missing=
+for package in $packages; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing="$missing $package"
+done
+if [ -n "$missing" ]; then
+    apt-get update -q
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+fi
