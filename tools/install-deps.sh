@@ -5,7 +5,7 @@ set -eu
 
 RUN_PACKAGES="cmake g++ make qt6-base-dev libgl-dev network-manager dnsmasq-base iproute2 dbus-daemon
 arping fonts-ipafont-gothic xvfb xauth x11-utils imagemagick"
-TEST_PACKAGES="libgtest-dev clang libclang-rt-14-dev xdotool"
+TEST_PACKAGES="libgtest-dev clang libclang-rt-14-dev xdotool desktop-file-utils"
 
 case ${1:-} in
     run) packages=$RUN_PACKAGES ;;

@@ -1,0 +1,138 @@
+#!/bin/sh
+# Smoke run of the real executable in a real X server (Xvfb): the main window
+# at scale factors 1, 1.5 and 2, the About box opened from the menu, Enter and
+# Esc in it, and the menu's exit. Screenshots go to ARTIFACT_DIR.
+#   desktop_smoke.sh BUILD_DIR ARTIFACT_DIR
+# Prints one line per check and "N passed, N failed".
+set -u
+
+build=$(cd "${1:?usage: desktop_smoke.sh BUILD_DIR ARTIFACT_DIR}" && pwd)
+artifacts=${2:?usage: desktop_smoke.sh BUILD_DIR ARTIFACT_DIR}
+mkdir -p "$artifacts"
+artifacts=$(cd "$artifacts" && pwd)
+
+for tool in Xvfb xdotool xwininfo import; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "desktop_smoke: $tool missing" >&2; exit 1; }
+done
+
+root=$(mktemp -d /tmp/tolvara-smoke.XXXXXX)
+xvfb_pid=
+tool_pid=
+cleanup() {
+    [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$root"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+passed=0
+failed=0
+check() {
+    name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+        echo "ok   $name"
+    else
+        failed=$((failed + 1))
+        echo "FAIL $name"
+    fi
+}
+
+# Fixture scripts: one adapter with a fixed configuration, nothing changed.
+mkdir -p "$root/start/work/data"
+cat >"$root/start/work/networkAdapterList.vbs" <<'SCRIPT'
+printf 'lan0 - イーサネット\r\n' > data/networkAdapterList.dat
+SCRIPT
+cat >"$root/start/work/networkAdapterConfiguration.vbs" <<'SCRIPT'
+printf '192.0.2.10\r\n' > data/ipAddress.dat
+printf '255.255.255.0\r\n' > data/subnetMask.dat
+printf '192.0.2.1\r\n' > data/gateway.dat
+printf '192.0.2.53\r\n' > data/primaryDNS.dat
+printf '無効\r\n' > data/dhcpEnabled.dat
+printf 'デバイス: lan0\r\nアドレスの取得: 固定\r\n' > data/networkAdapterConfiguration.dat
+SCRIPT
+printf 'lan0 - イーサネット\r\n' >"$root/start/work/data/networkAdapterList.dat"
+cp "$root/start/work/data/networkAdapterList.dat" "$root/start/work/data/lastTimeNetworkAdapterList.dat"
+printf '1\r\n' >"$root/start/work/data/selectedNetworkAdapterIndex.dat"
+
+number=91
+while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+Xvfb ":$number" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$number"
+for _ in $(seq 1 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+unset QT_QPA_PLATFORM
+
+window_for() {
+    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+
+size_of() {
+    xwininfo -id "$1" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}'
+}
+
+start_tool() {
+    (cd "$root/start" && exec env QT_SCALE_FACTOR="$1" "$build/tolvara") >"$root/tool.log" 2>&1 &
+    tool_pid=$!
+}
+
+stop_tool() {
+    kill "$tool_pid" 2>/dev/null
+    wait "$tool_pid" 2>/dev/null
+    tool_pid=
+}
+
+near() { [ "$1" -ge $(($2 - 2)) ] && [ "$1" -le $(($2 + 2)) ]; }
+
+for factor in 1 1.5 2; do
+    start_tool "$factor"
+    window=$(window_for '^Tolvara$')
+    check "main window shown at scale $factor" test -n "$window"
+    [ -n "$window" ] || { stop_tool; continue; }
+    sleep 0.5
+    size=$(size_of "$window")
+    width=${size%x*}
+    height=${size#*x}
+    expected=$(awk -v f="$factor" 'BEGIN { printf "%d", 739 * f + 0.5 }')
+    check "width at scale $factor is 739 scaled ($size)" near "$width" "$expected"
+    check "height at scale $factor holds 411 scaled and the menu ($size)" \
+        test "$height" -gt "$(awk -v f="$factor" 'BEGIN { printf "%d", 411 * f }')"
+    import -window "$window" "$artifacts/main-window-scale-$factor.png"
+    stop_tool
+done
+
+start_tool 1
+main=$(window_for '^Tolvara$')
+check "main window shown for the menu" test -n "$main"
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+xdotool key --clearmodifiers alt+h
+sleep 0.3
+xdotool key a
+about=$(window_for '^本アプリケーションについて$')
+check "About box opens from the menu" test -n "$about"
+if [ -n "$about" ]; then
+    sleep 0.3
+    check "About box is 329x256" test "$(size_of "$about")" = "329x256"
+    import -window "$about" "$artifacts/about-box.png"
+    xdotool key --window "$about" Escape
+    sleep 0.5
+    check "Esc leaves the About box open" test -n "$(xdotool search --onlyvisible --name '^本アプリケーションについて$' 2>/dev/null)"
+    xdotool windowfocus --sync "$about" 2>/dev/null
+    xdotool key Return
+    sleep 0.5
+    check "Enter closes the About box" test -z "$(xdotool search --onlyvisible --name '^本アプリケーションについて$' 2>/dev/null)"
+fi
+xdotool windowfocus --sync "$main" 2>/dev/null
+xdotool key --clearmodifiers alt+f
+sleep 0.3
+xdotool key x
+for _ in $(seq 1 50); do kill -0 "$tool_pid" 2>/dev/null || break; sleep 0.1; done
+status=0
+if kill -0 "$tool_pid" 2>/dev/null; then status=running; else wait "$tool_pid"; status=$?; fi
+tool_pid=
+check "終了 ends the tool with status 0 ($status)" test "$status" = 0
+
+echo "desktop smoke: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

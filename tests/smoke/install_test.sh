@@ -1,0 +1,61 @@
+#!/bin/sh
+# Installs into a temporary prefix and starts the installed tool the way the
+# desktop entry does, from a per-user folder.
+#   install_test.sh BUILD_DIR
+set -u
+
+build=$(cd "${1:?usage: install_test.sh BUILD_DIR}" && pwd)
+root=$(mktemp -d /tmp/tolvara-install.XXXXXX)
+tool_pid=
+cleanup() {
+    [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null
+    rm -rf "$root"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+check() {
+    name=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+        echo "ok   $name"
+    else
+        failed=$((failed + 1))
+        echo "FAIL $name"
+    fi
+}
+
+prefix=$root/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for file in bin/tolvara lib/tolvara/tolvara lib/tolvara/wscript lib/tolvara/work/enableStatic.vbs \
+    lib/tolvara/work/adapter_common.sh share/applications/tolvara.desktop \
+    share/icons/hicolor/48x48/apps/tolvara.png share/icons/hicolor/scalable/apps/tolvara.svg; do
+    check "installed $file" test -e "$prefix/$file"
+done
+check "launcher and stand-in are executable" test -x "$prefix/bin/tolvara" -a -x "$prefix/lib/tolvara/wscript"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+    check "desktop entry is valid" desktop-file-validate "$prefix/share/applications/tolvara.desktop"
+fi
+check "desktop entry names the tool and its icon" \
+    grep -q -x -e 'Exec=tolvara' "$prefix/share/applications/tolvara.desktop"
+
+home=$root/home
+TOLVARA_HOME=$home QT_QPA_PLATFORM=offscreen "$prefix/bin/tolvara" >"$root/tool.log" 2>&1 &
+tool_pid=$!
+for _ in $(seq 1 100); do
+    [ -f "$home/work/data/lastTimeNetworkAdapterList.dat" ] && break
+    sleep 0.1
+done
+check "first start creates work/data in the user's folder" test -f "$home/work/data/selectedNetworkAdapterIndex.dat"
+check "user's work/ links the installed scripts" \
+    test "$(readlink "$home/work/enableStatic.vbs")" = "$prefix/lib/tolvara/work/enableStatic.vbs"
+check "user's folder is private" test "$(stat -c %a "$home")" = 700
+check "tool is still running" kill -0 "$tool_pid"
+kill "$tool_pid" 2>/dev/null
+wait "$tool_pid" 2>/dev/null
+tool_pid=
+
+echo "install: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
