@@ -30,7 +30,9 @@ QString decodeUtf16(QStringConverter::Encoding encoding, QByteArrayView bytes)
     return decoder.decode(bytes);
 }
 
-QByteArray encode(const QString& text, TextEncoding encoding)
+} // namespace
+
+QByteArray encodeExchangeText(const QString& text, TextEncoding encoding)
 {
     switch (encoding) {
     case TextEncoding::SystemCodePage:
@@ -44,6 +46,8 @@ QByteArray encode(const QString& text, TextEncoding encoding)
     }
     return {};
 }
+
+namespace {
 
 [[noreturn]] void raiseCannotCreate(const QString& path, const QString& reason)
 {
@@ -126,7 +130,7 @@ void ExchangeFile::saveToFile(const QString& path) const
     if (!file.open(QIODevice::WriteOnly)) {
         raiseCannotCreate(path, file.errorString());
     }
-    const QByteArray bytes = encode(text(), encoding_);
+    const QByteArray bytes = encodeExchangeText(text(), encoding_);
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

@@ -50,6 +50,9 @@ private:
 // after a UTF-8 mark.
 QString decodeExchangeBytes(const QByteArray& bytes, TextEncoding& encoding, const QString& origin);
 
+// The bytes of text in encoding, byte-order mark included.
+QByteArray encodeExchangeText(const QString& text, TextEncoding encoding);
+
 // Splits text into lines at CR LF, lone CR and lone LF; a break at the very
 // end starts no further line.
 QStringList splitLines(const QString& text);

@@ -96,7 +96,7 @@ TEST_F(AdapterListTest, IndexAfterChangedListKeepsTheOldCopysEncoding)
 {
     rememberAdapters(twoAdapters, "2\r\n");
     folder.writeBytes("work/data/lastTimeNetworkAdapterList.dat",
-                      utf16LeMark + QByteArray("l\0a\0n\0\x30\0\r\0\n\0", 14));
+                      utf16LeMark + QByteArray("l\0a\0n\0" "0\0\r\0\n\0", 12));
     const auto form = makeForm();
     EXPECT_EQ(data("selectedNetworkAdapterIndex.dat"), utf16LeMark + QByteArray("0\0\r\0\n\0", 6));
 }
