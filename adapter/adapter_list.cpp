@@ -26,9 +26,15 @@ void TForm1::appendAdapters(const ExchangeFile& list)
     }
 }
 
+void TForm1::runAdapterListScript()
+{
+    discardExchangeFiles({ExchangeNames::networkAdapterList});
+    executeScript(ScriptCommands::adapterList);
+}
+
 void TForm1::loadAdapterListWithData()
 {
-    executeScript(ScriptCommands::adapterList);
+    runAdapterListScript();
     const ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
     appendAdapters(adapters);
     const QString currentList = adapters.text();
@@ -60,7 +66,7 @@ void TForm1::loadAdapterListWithData()
 void TForm1::loadAdapterListFirstRun()
 {
     createDirectory(ExchangeNames::dataDirectory);
-    executeScript(ScriptCommands::adapterList);
+    runAdapterListScript();
     ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
     appendAdapters(adapters);
     adapters.saveToFile(ExchangeNames::lastTimeNetworkAdapterList);

@@ -33,6 +33,14 @@ bool firstLineIsEmpty(const QString& path)
 
 } // namespace
 
+void TForm1::runConfigurationScript()
+{
+    discardExchangeFiles({ExchangeNames::ipAddress, ExchangeNames::subnetMask, ExchangeNames::gateway,
+                          ExchangeNames::primaryDNS, ExchangeNames::dhcpEnabled,
+                          ExchangeNames::networkAdapterConfiguration});
+    executeScript(ScriptCommands::configuration);
+}
+
 QComboBox* TForm1::octetSelector(int octet) const
 {
     QComboBox* const selectors[] = {ComboBox2, ComboBox3, ComboBox4, ComboBox5};
@@ -86,7 +94,7 @@ void TForm1::ComboBox1Change(QObject* /*sender*/)
     }
 
     if (refreshFlag) {
-        executeScript(ScriptCommands::configuration);
+        runConfigurationScript();
     } else {
         refreshFlag = 1;
     }

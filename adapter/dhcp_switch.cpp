@@ -11,7 +11,7 @@
 bool TForm1::pollUntilFilled(const QString& path, DhcpWait& wait)
 {
     for (;;) {
-        executeScript(ScriptCommands::configuration);
+        runConfigurationScript();
         if (!sameText(ExchangeFile::read(path).line(0), QString())) {
             return true;
         }
@@ -35,6 +35,7 @@ void TForm1::reportDhcpWithoutLease()
 
 void TForm1::Button2Click(QObject* /*sender*/)
 {
+    discardExchangeFiles({ExchangeNames::enableDHCP});
     executeScript(ScriptCommands::automaticAddress);
     const QString result = ExchangeFile::read(ExchangeNames::enableDHCP).line(0);
 

@@ -18,6 +18,7 @@ void TForm1::Button1Click(QObject* /*sender*/)
                                 .arg(ComboBox4->currentIndex())
                                 .arg(ComboBox5->currentIndex());
     writeExchangeLine(ExchangeNames::staticIPAddress, address);
+    discardExchangeFiles({ExchangeNames::enableStatic});
     executeScript(ScriptCommands::staticAddress);
 
     const QString result = ExchangeFile::read(ExchangeNames::enableStatic).line(0);

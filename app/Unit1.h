@@ -71,11 +71,13 @@ private:
 
     // Construction's adapter list and remembered selection.
     void loadAdapterList();
+    void runAdapterListScript();
     void loadAdapterListWithData();
     void loadAdapterListFirstRun();
     void appendAdapters(const class ExchangeFile& list);
 
     // The configuration view's pieces.
+    void runConfigurationScript();
     QComboBox* octetSelector(int octet) const;
     void loadOctetsFromAddressFile();
     void applyMaskRules();

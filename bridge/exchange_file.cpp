@@ -171,3 +171,10 @@ void writeExchangeLine(const QString& path, const QString& line)
     file.setLines({line});
     file.saveToFile(path);
 }
+
+void discardExchangeFiles(std::initializer_list<QString> paths)
+{
+    for (const QString& path : paths) {
+        QFile::remove(path);
+    }
+}

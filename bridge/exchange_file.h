@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 // How an exchange file is encoded on disk.
 enum class TextEncoding {
     SystemCodePage, // no byte-order mark
@@ -56,6 +58,11 @@ QByteArray encodeExchangeText(const QString& text, TextEncoding encoding);
 // Splits text into lines at CR LF, lone CR and lone LF; a break at the very
 // end starts no further line.
 QStringList splitLines(const QString& text);
+
+// Removes the files a script is about to write, so that a script that dies
+// before writing them leaves no earlier run's outcome to be taken for its own.
+// A file that is not there is no error.
+void discardExchangeFiles(std::initializer_list<QString> paths);
 
 // Writes one line of text as the whole of path in the system code page.
 void writeExchangeLine(const QString& path, const QString& line);

@@ -5,6 +5,8 @@
 
 #include <QStringEncoder>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -161,4 +163,38 @@ TEST(ExchangeFileWrite, FailedWriteLeavesThePreviousFileIntact)
     EXPECT_THROW(writeExchangeLine("ro/index.dat", "1"), PlatformError);
     EXPECT_EQ(folder.readBytes("ro/index.dat"), QByteArray("2\r\n"));
     chmod(folder.path("ro").toLocal8Bit().constData(), 0755);
+}
+
+TEST(ExchangeFileWrite, FullDiskLeavesThePreviousFileIntact)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const TemporaryWorkFolder folder;
+    folder.makeDirectory("full");
+    const QByteArray mountPoint = folder.path("full").toLocal8Bit();
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").constData()) != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    writeExchangeLine("full/index.dat", "2");
+    std::system(("dd if=/dev/zero of='" + mountPoint + "/filler' bs=1k count=100 2>/dev/null").constData());
+    ExchangeFile big;
+    big.setText(QString(200000, u'x'));
+    EXPECT_THROW(big.saveToFile("full/index.dat"), PlatformError);
+    EXPECT_THROW(writeExchangeLine("full/new.dat", QString(100000, u'y')), PlatformError);
+    EXPECT_EQ(folder.readBytes("full/index.dat"), QByteArray("2\r\n"));
+    std::system(("umount '" + mountPoint + "'").constData());
+}
+
+TEST(ExchangeFileRead, MegabyteFileWithOnlyCarriageReturns)
+{
+    const TemporaryWorkFolder folder;
+    QByteArray bytes;
+    for (int i = 0; i < 100000; ++i) {
+        bytes += "255.0.0\r";
+    }
+    folder.writeBytes("big.dat", bytes);
+    const ExchangeFile file = ExchangeFile::read("big.dat");
+    EXPECT_EQ(file.count(), 100000);
+    EXPECT_EQ(file.line(99999), QStringLiteral("255.0.0"));
 }
