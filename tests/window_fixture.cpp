@@ -4,8 +4,6 @@
 
 namespace {
 const QByteArray fixtureScript = R"(set -u
-name=${0##*/}
-name=${name%.vbs}
 printf '%s\n' "$name" >> ../runs.log
 n=$(grep -c -x "$name" ../runs.log)
 if [ "$name" = enableStatic ] && [ -f data/staticIPAddress.dat ]; then
@@ -25,7 +23,8 @@ WindowTest::WindowTest()
 {
     folder.makeDirectory("work");
     for (const char* name : scriptNames) {
-        folder.writeScript(QStringLiteral("work/%1.vbs").arg(QLatin1String(name)), fixtureScript);
+        folder.writeScript(QStringLiteral("work/%1.vbs").arg(QLatin1String(name)),
+                           "name=" + QByteArray(name) + "\n" + fixtureScript);
     }
     cannedAdapterList("lan0 イーサネット\r\nlan1 イーサネット\r\n");
     cannedConfiguration("192.0.2.10\r\n", "255.255.255.0\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "無効\r\n");

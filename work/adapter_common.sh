@@ -1,5 +1,8 @@
 # Shared by the four adapter scripts, which source it from work/. Every value
 # read from an exchange file is validated here before any command sees it.
+# Functions hand results back in variables rather than through $(...): each
+# command substitution costs a fork, and a refresh should cost little more
+# than its one nmcli call.
 
 set -u
 set -f
@@ -12,24 +15,30 @@ RESULT_SUCCESS=成功
 RESULT_FAILURE=失敗
 DHCP_ON=有効
 DHCP_OFF=無効
+# Written as the bytes themselves (a carriage return, a UTF-8 byte-order mark)
+# so that setting them costs no fork.
+CR=''
+UTF8_MARK='﻿'
+NL='
+'
 
-# A Japanese name for a NetworkManager device type.
+# Sets type_text to a Japanese name for a NetworkManager device type.
 type_label() {
     case $1 in
-        ethernet) echo "イーサネット" ;;
-        wifi) echo "無線LAN" ;;
-        bridge) echo "ブリッジ" ;;
-        bond) echo "ボンディング" ;;
-        vlan) echo "VLAN" ;;
-        tun) echo "TUN/TAP" ;;
-        wireguard) echo "WireGuard" ;;
-        infiniband) echo "InfiniBand" ;;
-        "") echo "不明" ;;
-        *) printf '%s\n' "$1" ;;
+        ethernet) type_text="イーサネット" ;;
+        wifi) type_text="無線LAN" ;;
+        bridge) type_text="ブリッジ" ;;
+        bond) type_text="ボンディング" ;;
+        vlan) type_text="VLAN" ;;
+        tun) type_text="TUN/TAP" ;;
+        wireguard) type_text="WireGuard" ;;
+        infiniband) type_text="InfiniBand" ;;
+        "") type_text="不明" ;;
+        *) type_text=$1 ;;
     esac
 }
 
-# Writes each argument as one line (CR LF) of data/FILE.
+# Writes each argument as one line (CR LF) of data/FILE; no argument, an empty file.
 write_lines() {
     file=$1
     shift
@@ -44,15 +53,14 @@ write_result() {
     write_lines "$1" "$2"
 }
 
-# The first line of data/FILE without a UTF-8 mark or CR; fails when the file
-# cannot be read.
+# Sets line to the first line of data/FILE without a UTF-8 mark or CR; fails
+# when the file cannot be read or has no line.
 first_line() {
-    [ -f "$DATA/$1" ] && [ -r "$DATA/$1" ] || return 1
     line=
+    [ -f "$DATA/$1" ] && [ -r "$DATA/$1" ] || return 1
     IFS= read -r line <"$DATA/$1" || [ -n "$line" ] || return 1
-    line=${line#"$(printf '\357\273\277')"}
-    line=${line%"$(printf '\r')"}
-    printf '%s' "$line"
+    line=${line#"$UTF8_MARK"}
+    line=${line%"$CR"}
 }
 
 # Succeeds when the text is a plausible interface name: what the kernel
@@ -64,45 +72,43 @@ valid_device_name() {
     [ "${#1}" -le 15 ]
 }
 
-# Prints the device chosen in selectedNetworkAdapterIndex.dat: the first word
-# of that line of networkAdapterList.dat. Fails on anything out of order.
+# Sets device to the adapter chosen in selectedNetworkAdapterIndex.dat: the
+# first word of that line of networkAdapterList.dat. Fails on anything else.
 selected_device() {
-    index=$(first_line selectedNetworkAdapterIndex.dat) || return 1
+    device=
+    first_line selectedNetworkAdapterIndex.dat || return 1
+    index=$line
     case $index in
         "" | *[!0-9]* | 0*) return 1 ;;
     esac
     [ "${#index}" -le 5 ] || return 1
     [ -f "$DATA/networkAdapterList.dat" ] || return 1
     n=0
-    found=
+    entry=
     while IFS= read -r entry || [ -n "$entry" ]; do
         n=$((n + 1))
-        if [ "$n" -eq "$index" ]; then
-            found=${entry%"$(printf '\r')"}
-            found=${found#"$(printf '\357\273\277')"}
-            break
-        fi
+        [ "$n" -eq "$index" ] && break
     done <"$DATA/networkAdapterList.dat"
     [ "$n" -eq "$index" ] || return 1
-    device=${found%% *}
-    valid_device_name "$device" || return 1
-    printf '%s' "$device"
+    entry=${entry%"$CR"}
+    entry=${entry#"$UTF8_MARK"}
+    valid_device_name "${entry%% *}" || return 1
+    device=${entry%% *}
 }
 
-# Prints the decimal value of an octet token, or fails unless it is one to
+# Sets octet to the decimal value of a token, or fails unless it is one to
 # three decimal digits from 0 to 255. Leading zeros are read as decimal.
 octet_value() {
     case $1 in
         "" | *[!0-9]*) return 1 ;;
     esac
     [ "${#1}" -le 3 ] || return 1
-    v=${1#"${1%%[!0]*}"}
-    v=${v:-0}
-    [ "$v" -le 255 ] || return 1
-    printf '%s' "$v"
+    octet=${1#"${1%%[!0]*}"}
+    octet=${octet:-0}
+    [ "$octet" -le 255 ]
 }
 
-# Prefix length to dotted mask: 24 -> 255.255.255.0.
+# Sets mask to the dotted form of a prefix length: 24 -> 255.255.255.0.
 prefix_to_mask() {
     p=$1
     mask=
@@ -116,7 +122,6 @@ prefix_to_mask() {
         fi
         mask=${mask:+$mask.}$o
     done
-    printf '%s' "$mask"
 }
 
 # Reads one device's facts from NetworkManager into dev_* variables with a
@@ -127,14 +132,11 @@ read_device_facts() {
     dev_type= dev_hwaddr= dev_state= dev_connection= dev_uuid= dev_address= dev_gateway= dev_dns= dev_dhcp=
     facts=$(nmcli -t -f GENERAL.TYPE,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
         device show "$1" 2>/dev/null) || return
-    nl='
-'
     old_ifs=$IFS
-    IFS=$nl
+    IFS=$NL
     for fact in $facts; do
-        key=${fact%%:*}
         value=${fact#*:}
-        case $key in
+        case ${fact%%:*} in
             GENERAL.TYPE) dev_type=$value ;;
             GENERAL.HWADDR) dev_hwaddr=$value ;;
             GENERAL.STATE) dev_state=$value ;;
@@ -162,7 +164,8 @@ valid_uuid() {
 }
 
 # Makes the profile's changes take effect on the device. Reapply keeps the
-# link up; a device that runs another profile, or none, gets this one.
+# link up; a device that runs another profile, or none, is given this one
+# (waiting at most $3 seconds; 0 returns once NetworkManager took the request).
 apply_profile() {
     nmcli device reapply "$1" >/dev/null 2>&1 && return 0
     nmcli --wait "${3:-15}" connection up "$2" ifname "$1" >/dev/null 2>&1

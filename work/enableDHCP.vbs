@@ -6,7 +6,7 @@
 
 write_result enableDHCP.dat "$RESULT_FAILURE"
 
-device=$(selected_device) || exit 1
+selected_device || exit 1
 uuid=$(nmcli -g GENERAL.CON-UUID device show "$device" 2>/dev/null) || exit 1
 valid_uuid "$uuid" || exit 1
 

@@ -11,7 +11,9 @@ write_result enableStatic.dat "$RESULT_FAILURE"
 # four tokens decimal octets. Anything the tool's own reading would
 # treat differently (quotes, commas, other characters) is refused.
 requested_address() {
-    text=$(first_line staticIPAddress.dat) || return 1
+    address=
+    first_line staticIPAddress.dat || return 1
+    text=$line
     case $text in
         *[!0-9.\ ]*) return 1 ;;
     esac
@@ -22,9 +24,12 @@ requested_address() {
     # A fifth token would be ignored by the tool's reading; here it means the
     # file is not what the tool wrote, so nothing is changed.
     [ "$#" -eq 4 ] || return 1
-    a=$(octet_value "$1") && b=$(octet_value "$2") && c=$(octet_value "$3") && d=$(octet_value "$4") || return 1
+    octet_value "$1" && a=$octet || return 1
+    octet_value "$2" && b=$octet || return 1
+    octet_value "$3" && c=$octet || return 1
+    octet_value "$4" && d=$octet || return 1
     [ "$a" -ge 1 ] && [ "$a" -le 223 ] && [ "$a" -ne 127 ] || return 1
-    printf '%s.%s.%s.%s' "$a" "$b" "$c" "$d"
+    address=$a.$b.$c.$d
 }
 
 # A host part of all zeros or all ones names the network or its broadcast
@@ -52,8 +57,8 @@ kernel_shows() {
     return 1
 }
 
-device=$(selected_device) || exit 1
-address=$(requested_address) || exit 1
+selected_device || exit 1
+requested_address || exit 1
 
 # The probe runs while NetworkManager is asked for the current settings.
 probe_pid=

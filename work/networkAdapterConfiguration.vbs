@@ -4,16 +4,17 @@
 # kernel answers when NetworkManager does not run.
 . ./adapter_common.sh
 
+# Sets state_text to a Japanese name for a device state ("100 (connected)").
 state_label() {
     case ${1%% *} in
-        10) echo "管理対象外" ;;
-        20) echo "利用不可" ;;
-        30) echo "切断" ;;
-        40 | 50 | 60 | 70 | 80 | 90) echo "接続中" ;;
-        100) echo "接続済み" ;;
-        110) echo "切断中" ;;
-        120) echo "失敗" ;;
-        *) echo "不明" ;;
+        10) state_text="管理対象外" ;;
+        20) state_text="利用不可" ;;
+        30) state_text="切断" ;;
+        40 | 50 | 60 | 70 | 80 | 90) state_text="接続中" ;;
+        100) state_text="接続済み" ;;
+        110) state_text="切断中" ;;
+        120) state_text="失敗" ;;
+        *) state_text="不明" ;;
     esac
 }
 
@@ -24,7 +25,7 @@ write_configuration() {
     if [ -z "$1" ]; then
         address=0.0.0.0
     else
-        mask=$(prefix_to_mask "$prefix")
+        prefix_to_mask "$prefix"
     fi
     write_lines ipAddress.dat "$address"
     if [ -n "$mask" ]; then write_lines subnetMask.dat "$mask"; else write_lines subnetMask.dat; fi
@@ -65,7 +66,11 @@ configuration_from_kernel() {
     fi
     case $dns in *[!0-9.]*) dns= ;; esac
     dhcp=$DHCP_OFF
-    [ "$dynamic" = yes ] && dhcp=$DHCP_ON
+    source_label="固定"
+    if [ "$dynamic" = yes ]; then
+        dhcp=$DHCP_ON
+        source_label="自動 (DHCP)"
+    fi
     hwaddr=
     [ -r "/sys/class/net/$device/address" ] && read -r hwaddr <"/sys/class/net/$device/address"
     write_configuration "$address" "$gateway" "$dns" "$dhcp"
@@ -75,7 +80,7 @@ configuration_from_kernel() {
         "IPv4アドレス: ${address:-なし}" \
         "デフォルトゲートウェイ: ${gateway:-なし}" \
         "DNSサーバー: ${dns:-なし}" \
-        "アドレスの取得: $([ "$dynamic" = yes ] && echo "自動 (DHCP)" || echo "固定")" \
+        "アドレスの取得: $source_label" \
         "$why"
 }
 
@@ -100,15 +105,17 @@ configuration_from_nm() {
     fi
     [ -z "$dev_connection" ] && source_label="プロファイルなし"
     write_configuration "$dev_address" "$dev_gateway" "$dev_dns" "$dhcp"
+    type_label "$dev_type"
+    state_label "$dev_state"
     dns_list=
     for server in $dev_dns; do
         dns_list=${dns_list:+$dns_list, }$server
     done
     write_lines networkAdapterConfiguration.dat \
         "デバイス: $device" \
-        "種類: $(type_label "$dev_type")" \
+        "種類: $type_text" \
         "接続: ${dev_connection:-なし}" \
-        "状態: $(state_label "$dev_state")" \
+        "状態: $state_text" \
         "MACアドレス: ${dev_hwaddr:-なし}" \
         "IPv4アドレス: ${dev_address:-なし}" \
         "デフォルトゲートウェイ: ${dev_gateway:-なし}" \
@@ -116,7 +123,7 @@ configuration_from_nm() {
         "アドレスの取得: $source_label"
 }
 
-device=$(selected_device) || {
+selected_device || {
     write_unknown "選択されたネットワークアダプタが見つかりません。"
     exit 1
 }

@@ -50,7 +50,8 @@ list_devices | {
     while IFS=$tab read -r name kind vendor product; do
         [ -n "$name" ] || continue
         [ "$kind" = loopback ] && continue
-        line="$name - $(type_label "$kind")"
+        type_label "$kind"
+        line="$name - $type_text"
         hardware=$vendor
         [ -n "$product" ] && hardware=${hardware:+$hardware }$product
         [ -n "$hardware" ] && line="$line - $hardware"

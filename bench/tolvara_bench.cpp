@@ -1,0 +1,268 @@
+// Times each of the tool's actions on the sandbox network next to the floor
+// NetworkManager itself needs for the same facts, measured in the same run.
+// Runs inside the sandbox's host namespace from an empty start folder:
+//   tolvara_bench BUILD_DIR
+#include "app/Unit1.h"
+#include "bench_stats.h"
+#include "bridge/exchange_file.h"
+#include "bridge/script_runner.h"
+#include "platform/message_box.h"
+#include "platform/process.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start, Clock::time_point end = Clock::now())
+{
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+QString output(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+QString uuidOf(const QString& device)
+{
+    return output("nmcli", {"-g", "GENERAL.CON-UUID", "device", "show", device});
+}
+
+void chooseAdapter(TForm1& form, const QString& device)
+{
+    for (int i = 1; i < form.ComboBox1->count(); ++i) {
+        if (form.ComboBox1->itemText(i).startsWith(device + ' ')) {
+            form.ComboBox1->setCurrentIndex(i);
+            emit form.ComboBox1->activated(i);
+            return;
+        }
+    }
+}
+
+// Starts program and returns the milliseconds until it prints its first line.
+double timeToFirstLine(const QString& program, QProcess& process)
+{
+    const auto start = Clock::now();
+    process.start(program, {});
+    process.waitForReadyRead(30000);
+    return msSince(start);
+}
+
+// Runs a command line with the benchmark's own stdout silenced: children
+// inherit it, and the table must stay readable.
+void runQuietly(const QString& commandLine)
+{
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ::dup2(null, STDOUT_FILENO);
+    ::close(null);
+    runProcessAndWait(commandLine);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+}
+
+struct ProcessCost {
+    long contextSwitches = 0;
+    long cpuTicks = 0;
+    long rssKiB = 0;
+};
+
+ProcessCost costOf(qint64 pid)
+{
+    ProcessCost cost;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks.filePath(task + "/status"));
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:")) {
+                    cost.contextSwitches += line.split(':').last().trimmed().toLong();
+                }
+            }
+        }
+    }
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+        cost.cpuTicks = fields.value(11).toLong() + fields.value(12).toLong();
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) {
+                cost.rssKiB = line.mid(6).trimmed().split(' ').first().toLong();
+            }
+        }
+    }
+    return cost;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tolvara_bench BUILD_DIR\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const QString build = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath("work");
+    for (const QString& name : QDir(build + "/work").entryList(QDir::Files)) {
+        QFile::copy(build + "/work/" + name, "work/" + name);
+    }
+
+    Clock::time_point boxShown;
+    setMessageBoxHandler([&](const MessageBoxRequest&) {
+        boxShown = Clock::now();
+        return MessageBoxResultOk;
+    });
+
+    std::printf("| %-46s | %8s | %8s | %8s | %8s | %6s | %-8s |\n", "action", "median", "min", "max", "floor",
+                "ratio", "target");
+    std::printf("|%s|---------:|---------:|---------:|---------:|-------:|----------|\n",
+                std::string(48, '-').c_str());
+
+    auto form = std::make_unique<TForm1>();
+    chooseAdapter(*form, "lan1");
+
+    // 1. The configuration script against the one nmcli read with every fact.
+    const Sample floorRead = measure(3, 20, [] {
+        runQuietly("nmcli -t -f GENERAL.STATE,GENERAL.CONNECTION,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 "
+                   "device show lan1");
+    });
+    const Sample configuration = measure(3, 20, [] { runAdapterScript("wscript networkAdapterConfiguration.vbs"); });
+    printRow("nmcli device show (floor of 1 and 2)", floorRead, nullptr, "");
+    printRow("1. configuration script", configuration, &floorRead, "<= 1.2");
+
+    // 2. A whole refresh of the window.
+    const Sample refresh = measure(3, 20, [&] { chooseAdapter(*form, "lan1"); });
+    printRow("2. ComboBox1Change", refresh, &floorRead, "<= 1.3");
+
+    // 3. A static change in the subnet, press to outcome box.
+    const QString uuid1 = uuidOf("lan1");
+    int octet = 60;
+    const Sample floorChange = measure(1, 10, [&] {
+        runQuietly(QStringLiteral("nmcli connection modify %1 ipv4.addresses 198.51.100.%2/24").arg(uuid1).arg(octet++));
+        runQuietly("nmcli device reapply lan1");
+    });
+    chooseAdapter(*form, "lan1");
+    std::vector<double> changes;
+    for (int run = 0; run < 11; ++run) {
+        form->ComboBox5->setCurrentIndex(80 + run % 2);
+        const auto start = Clock::now();
+        form->Button1->click();
+        if (run > 0) {
+            changes.push_back(msSince(start, boxShown));
+        }
+    }
+    printRow("connection modify + device reapply", floorChange, nullptr, "");
+    printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.5");
+
+    // 4. Switch to DHCP, press to outcome box, and how long after
+    //    NetworkManager has the lease the view shows it.
+    std::vector<double> switches;
+    std::vector<double> viewDelays;
+    for (int run = 0; run < 5; ++run) {
+        chooseAdapter(*form, "lan0");
+        form->ComboBox5->setCurrentIndex(40 + run);
+        form->Button1->click();
+        std::atomic<bool> watching{true};
+        std::atomic<long long> leaseSeenNs{0};
+        std::thread watcher([&] {
+            while (watching) {
+                const QByteArray dhcp = [] {
+                    QProcess p;
+                    p.start("nmcli", {"-t", "-f", "DHCP4", "device", "show", "lan0"});
+                    p.waitForFinished(5000);
+                    return p.readAllStandardOutput();
+                }();
+                if (dhcp.contains("routers") && dhcp.contains("domain_name_servers")) {
+                    leaseSeenNs = Clock::now().time_since_epoch().count();
+                    return;
+                }
+            }
+        });
+        const auto start = Clock::now();
+        form->Button2->click();
+        const double total = msSince(start, boxShown);
+        watching = false;
+        watcher.join();
+        switches.push_back(total);
+        if (leaseSeenNs != 0) {
+            const Clock::time_point seen{Clock::duration(leaseSeenNs.load())};
+            viewDelays.push_back(msSince(seen, boxShown));
+        }
+    }
+    printRow("4. Button2Click", fromTimes(switches), nullptr, "");
+    if (!viewDelays.empty()) {
+        printRow("4. view shows lease after NetworkManager has it", fromTimes(viewDelays), nullptr, "<= 250");
+    }
+    form.reset();
+
+    // 5. Start-up with the remembered adapter against a bare window plus the
+    //    two script runs it needs.
+    writeExchangeLine("work/data/selectedNetworkAdapterIndex.dat", "2");
+    std::vector<double> starts;
+    std::vector<double> bares;
+    for (int run = 0; run < 8; ++run) {
+        QProcess tool;
+        starts.push_back(timeToFirstLine(build + "/bench/tolvara_shown", tool));
+        tool.kill();
+        tool.waitForFinished();
+        QProcess bare;
+        bares.push_back(timeToFirstLine(build + "/bench/bare_window", bare));
+        bare.kill();
+        bare.waitForFinished();
+    }
+    const Sample listRun = measure(1, 10, [] { runAdapterScript("wscript networkAdapterList.vbs"); });
+    Sample startFloor = fromTimes(bares);
+    startFloor.median += listRun.median + configuration.median;
+    startFloor.min = startFloor.max = startFloor.median;
+    printRow("bare window + list run + configuration run", startFloor, nullptr, "");
+    printRow("5. start-up to the window shown", fromTimes(starts), &startFloor, "<= 1.3");
+
+    // 6. Idle: wake-ups and CPU over 10 s, memory next to a bare window.
+    QProcess tool;
+    timeToFirstLine(build + "/bench/tolvara_shown", tool);
+    QProcess bare;
+    timeToFirstLine(build + "/bench/bare_window", bare);
+    QThread::sleep(2);
+    const ProcessCost before = costOf(tool.processId());
+    const ProcessCost bareBefore = costOf(bare.processId());
+    QThread::sleep(10);
+    const ProcessCost after = costOf(tool.processId());
+    const ProcessCost bareAfter = costOf(bare.processId());
+    std::printf("\n6. idle over 10 s: %ld wake-ups, %ld CPU ticks (bare window: %ld, %ld); "
+                "resident memory %ld KiB, bare window %ld KiB, ratio %.2f (target <= 1.2)\n",
+                after.contextSwitches - before.contextSwitches, after.cpuTicks - before.cpuTicks,
+                bareAfter.contextSwitches - bareBefore.contextSwitches, bareAfter.cpuTicks - bareBefore.cpuTicks,
+                after.rssKiB, bareAfter.rssKiB, bareAfter.rssKiB ? double(after.rssKiB) / bareAfter.rssKiB : 0.0);
+    tool.kill();
+    bare.kill();
+    tool.waitForFinished();
+    bare.waitForFinished();
+    return 0;
+}
