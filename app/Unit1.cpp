@@ -21,10 +21,13 @@ QFont windowFont(int pixelSize)
     return applicationFont(pixelSize);
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry)
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, int fontPixels = 0)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    if (fontPixels > 0) {
+        label->setFont(windowFont(fontPixels));
+    }
     label->setGeometry(geometry);
     // Labels size to their text; a fallback font may need a little more room.
     label->resize(qMax(geometry.width(), label->sizeHint().width()), geometry.height());
@@ -98,15 +101,12 @@ void TForm1::buildLayout()
     GroupBox1->setGeometry(26, 90, 687, 87);
 
     ComboBox2 = makeOctetSelector(GroupBox1, "ComboBox2", 24);
-    Label2 = makeLabel(GroupBox1, "Label2", QStringLiteral("."), {89, 41, 6, 24});
+    Label2 = makeLabel(GroupBox1, "Label2", QStringLiteral("."), {89, 41, 6, 24}, 16);
     ComboBox3 = makeOctetSelector(GroupBox1, "ComboBox3", 101);
-    Label3 = makeLabel(GroupBox1, "Label3", QStringLiteral("."), {166, 41, 6, 24});
+    Label3 = makeLabel(GroupBox1, "Label3", QStringLiteral("."), {166, 41, 6, 24}, 16);
     ComboBox4 = makeOctetSelector(GroupBox1, "ComboBox4", 178);
-    Label4 = makeLabel(GroupBox1, "Label4", QStringLiteral("."), {243, 41, 6, 24});
+    Label4 = makeLabel(GroupBox1, "Label4", QStringLiteral("."), {243, 41, 6, 24}, 16);
     ComboBox5 = makeOctetSelector(GroupBox1, "ComboBox5", 255);
-    for (QLabel* dot : {Label2, Label3, Label4}) {
-        dot->setFont(windowFont(16));
-    }
     Button1 = makeButton(GroupBox1, "Button1", QStringLiteral("変更"), 339);
     Button2 = makeButton(GroupBox1, "Button2", QStringLiteral("自動取得"), 579);
 

@@ -75,6 +75,17 @@ TEST(RunProcessAndWait, MissingProgramRaisesNamingTheCommandLine)
     EXPECT_THROW(runProcessAndWait(""), PlatformError);
 }
 
+TEST(WscriptStandIn, RunsTheScriptFromTheCurrentDirectoryWithItsArguments)
+{
+    const TemporaryWorkFolder folder;
+    folder.writeBytes("args.vbs", "printf '%s|' \"$@\" > args.txt\nexit 5\n");
+    EXPECT_EQ(runProcessAndWait("wscript args.vbs one \"two words\""), 5);
+    EXPECT_EQ(folder.readBytes("args.txt"), QByteArray("one|two words|"));
+    // A missing script is a failure, never a silent success.
+    EXPECT_NE(runProcessAndWait("wscript no-such-script.vbs"), 0);
+    EXPECT_NE(runProcessAndWait("wscript"), 0);
+}
+
 TEST(FindProgram, BesideTheToolThenPathNeverTheCurrentDirectory)
 {
     const TemporaryWorkFolder folder;

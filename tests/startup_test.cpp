@@ -74,3 +74,24 @@ TEST_F(StartupTest, InitialLayoutAndState)
         EXPECT_NE(form->findChild<QObject*>(QLatin1String(name)), nullptr) << name;
     }
 }
+
+TEST_F(StartupTest, EveryTextFitsItsControlAndEveryControlItsParent)
+{
+    const auto form = makeForm();
+    form->show();
+    QApplication::processEvents();
+    for (const QLabel* label : form->findChildren<QLabel*>()) {
+        EXPECT_LE(label->sizeHint().width(), label->width()) << label->objectName().toStdString();
+    }
+    for (const QPushButton* button : form->findChildren<QPushButton*>()) {
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width())
+            << button->objectName().toStdString();
+    }
+    for (const QWidget* child : form->centralWidget()->findChildren<QWidget*>()) {
+        if (child->isWindow() || child->parentWidget() == nullptr || !child->isVisible()) {
+            continue;
+        }
+        EXPECT_TRUE(child->parentWidget()->rect().contains(child->geometry()))
+            << child->objectName().toStdString() << " leaves its parent";
+    }
+}
