@@ -1,6 +1,7 @@
 #include "about/ABOUT.h"
 
 #include "app/app_font.h"
+#include "app/fixed_label.h"
 #include "app/slot_guard.h"
 
 #include <QFrame>
@@ -12,17 +13,6 @@
 #ifndef TOLVARA_VERSION
 #define TOLVARA_VERSION "0.0.0.0"
 #endif
-
-namespace {
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->resize(qMax(geometry.width(), label->sizeHint().width()), geometry.height());
-    return label;
-}
-} // namespace
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
 {
@@ -46,12 +36,12 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/icons/tolvara-64.png")));
     ProgramIcon->setScaledContents(true);
 
-    ProductName = makeLabel(Panel1, "ProductName", QStringLiteral("Tolvara"), {88, 16, 165, 17});
+    ProductName = makeFixedLabel(Panel1, "ProductName", QStringLiteral("Tolvara"), {88, 16, 165, 17});
     QFont bold = ProductName->font();
     bold.setBold(true);
     ProductName->setFont(bold);
-    Version = makeLabel(Panel1, "Version", QStringLiteral("Version " TOLVARA_VERSION), {88, 40, 84, 17});
-    Copyright = makeLabel(Panel1, "Copyright", QStringLiteral("© 2026 Tolvara developers"), {82, 88, 117, 17});
+    Version = makeFixedLabel(Panel1, "Version", QStringLiteral("Version " TOLVARA_VERSION), {88, 40, 84, 17});
+    Copyright = makeFixedLabel(Panel1, "Copyright", QStringLiteral("© 2026 Tolvara developers"), {82, 88, 117, 17});
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));

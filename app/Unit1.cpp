@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/app_font.h"
+#include "app/fixed_label.h"
 #include "app/slot_guard.h"
 #include "bridge/script_runner.h"
 
@@ -16,30 +17,12 @@ namespace {
 constexpr int clientWidth = 739;
 constexpr int clientHeight = 411;
 
-QFont windowFont(int pixelSize)
-{
-    return applicationFont(pixelSize);
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry, int fontPixels = 0)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    if (fontPixels > 0) {
-        label->setFont(windowFont(fontPixels));
-    }
-    label->setGeometry(geometry);
-    // Labels size to their text; a fallback font may need a little more room.
-    label->resize(qMax(geometry.width(), label->sizeHint().width()), geometry.height());
-    return label;
-}
-
 QComboBox* makeOctetSelector(QWidget* parent, const char* name, int left)
 {
     auto* selector = new QComboBox(parent);
     selector->setObjectName(QString::fromLatin1(name));
     selector->setGeometry(left, 32, 59, 32);
-    selector->setFont(windowFont(16));
+    selector->setFont(applicationFont(16));
     for (int value = 0; value <= 255; ++value) {
         selector->addItem(QString::number(value));
     }
@@ -53,7 +36,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(left, 32, 86, 33);
-    button->setFont(windowFont(13));
+    button->setFont(applicationFont(13));
     button->setEnabled(false);
     button->setFocusPolicy(Qt::ClickFocus);
     button->setAutoDefault(false);
@@ -76,7 +59,7 @@ TForm1::~TForm1() = default;
 void TForm1::buildLayout()
 {
     setWindowTitle(QStringLiteral("Tolvara"));
-    setFont(windowFont(11));
+    setFont(applicationFont(11));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
@@ -87,7 +70,7 @@ void TForm1::buildLayout()
     client->setBackgroundRole(QPalette::Button);
     setCentralWidget(client);
 
-    Label1 = makeLabel(client, "Label1", QStringLiteral("ネットワークアダブタの選択："), {26, 17, 154, 17});
+    Label1 = makeFixedLabel(client, "Label1", QStringLiteral("ネットワークアダブタの選択："), {26, 17, 154, 17});
 
     ComboBox1 = new QComboBox(client);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -101,16 +84,16 @@ void TForm1::buildLayout()
     GroupBox1->setGeometry(26, 90, 687, 87);
 
     ComboBox2 = makeOctetSelector(GroupBox1, "ComboBox2", 24);
-    Label2 = makeLabel(GroupBox1, "Label2", QStringLiteral("."), {89, 41, 6, 24}, 16);
+    Label2 = makeFixedLabel(GroupBox1, "Label2", QStringLiteral("."), {89, 41, 6, 24}, 16);
     ComboBox3 = makeOctetSelector(GroupBox1, "ComboBox3", 101);
-    Label3 = makeLabel(GroupBox1, "Label3", QStringLiteral("."), {166, 41, 6, 24}, 16);
+    Label3 = makeFixedLabel(GroupBox1, "Label3", QStringLiteral("."), {166, 41, 6, 24}, 16);
     ComboBox4 = makeOctetSelector(GroupBox1, "ComboBox4", 178);
-    Label4 = makeLabel(GroupBox1, "Label4", QStringLiteral("."), {243, 41, 6, 24}, 16);
+    Label4 = makeFixedLabel(GroupBox1, "Label4", QStringLiteral("."), {243, 41, 6, 24}, 16);
     ComboBox5 = makeOctetSelector(GroupBox1, "ComboBox5", 255);
     Button1 = makeButton(GroupBox1, "Button1", QStringLiteral("変更"), 339);
     Button2 = makeButton(GroupBox1, "Button2", QStringLiteral("自動取得"), 579);
 
-    Label5 = makeLabel(client, "Label5", QStringLiteral("選択したネットワークアダブタのプロパティ："), {26, 201, 231, 17});
+    Label5 = makeFixedLabel(client, "Label5", QStringLiteral("選択したネットワークアダブタのプロパティ："), {26, 201, 231, 17});
 
     Memo1 = new QPlainTextEdit(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));

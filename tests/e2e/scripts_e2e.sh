@@ -14,19 +14,7 @@ cp "$build/work/"* "$root/start/work/"
 work=$root/start/work
 data=$work/data
 
-passed=0
-failed=0
-check() {
-    name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok   $name"
-    else
-        failed=$((failed + 1))
-        echo "FAIL $name"
-    fi
-}
+. "$(dirname "$0")/../lib/check.sh"
 
 # Runs a script the way the tool does: from work/, after a fresh flag.
 run_script() {
@@ -171,5 +159,4 @@ check "without NetworkManager a static change fails" equals "$(line0 enableStati
 run_script enableDHCP.vbs
 check "without NetworkManager a DHCP switch fails" equals "$(line0 enableDHCP.dat)" "失敗"
 
-echo "scripts: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks "scripts"

@@ -26,19 +26,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-passed=0
-failed=0
-check() {
-    name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok   $name"
-    else
-        failed=$((failed + 1))
-        echo "FAIL $name"
-    fi
-}
+. "$(dirname "$0")/../lib/check.sh"
 
 # Fixture scripts: one adapter with a fixed configuration, nothing changed.
 mkdir -p "$root/start/work/data"
@@ -134,5 +122,4 @@ if kill -0 "$tool_pid" 2>/dev/null; then status=running; else wait "$tool_pid"; 
 tool_pid=
 check "終了 ends the tool with status 0 ($status)" test "$status" = 0
 
-echo "desktop smoke: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks "desktop smoke"

@@ -13,19 +13,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-check() {
-    name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-        echo "ok   $name"
-    else
-        failed=$((failed + 1))
-        echo "FAIL $name"
-    fi
-}
+. "$(dirname "$0")/../lib/check.sh"
 
 prefix=$root/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -57,5 +45,4 @@ kill "$tool_pid" 2>/dev/null
 wait "$tool_pid" 2>/dev/null
 tool_pid=
 
-echo "install: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish_checks "install"
