@@ -13,6 +13,8 @@ class QPushButton;
 class QAction;
 class QObject;
 class TAboutBox;
+class ExchangeFile;
+class DhcpWait;
 
 // The main window. Its construction builds the layout, fills the adapter
 // list and, when the adapters are unchanged, shows the remembered one again.
@@ -74,7 +76,7 @@ private:
     void runAdapterListScript();
     void loadAdapterListWithData();
     void loadAdapterListFirstRun();
-    void appendAdapters(const class ExchangeFile& list);
+    void appendAdapters(const ExchangeFile& list);
 
     // The configuration view's pieces.
     void runConfigurationScript();
@@ -84,7 +86,7 @@ private:
     void disableAddressEditing();
 
     // Button2Click's wait for a gateway and a DNS server.
-    bool pollUntilFilled(const QString& path, class DhcpWait& wait);
+    bool pollUntilFilled(const QString& path, DhcpWait& wait);
     void reportDhcpWithoutLease();
 
     TAboutBox* AboutBox = nullptr;
