@@ -60,10 +60,10 @@ void chooseAdapter(TForm1& form, const QString& device)
 }
 
 // Starts program and returns the milliseconds until it prints its first line.
-double timeToFirstLine(const QString& program, QProcess& process)
+double timeToFirstLine(const QString& program, QProcess& process, const QStringList& arguments = {})
 {
     const auto start = Clock::now();
-    process.start(program, {});
+    process.start(program, arguments);
     process.waitForReadyRead(30000);
     return msSince(start);
 }
@@ -249,6 +249,8 @@ int main(int argc, char** argv)
     timeToFirstLine(build + "/bench/tolvara_shown", tool);
     QProcess bare;
     timeToFirstLine(build + "/bench/bare_window", bare);
+    QProcess japanese;
+    timeToFirstLine(build + "/bench/bare_window", japanese, {"japanese"});
     QThread::sleep(2);
     const ProcessCost before = costOf(tool.processId());
     const ProcessCost bareBefore = costOf(bare.processId());
@@ -260,9 +262,12 @@ int main(int argc, char** argv)
                 after.contextSwitches - before.contextSwitches, after.cpuTicks - before.cpuTicks,
                 bareAfter.contextSwitches - bareBefore.contextSwitches, bareAfter.cpuTicks - bareBefore.cpuTicks,
                 after.rssKiB, bareAfter.rssKiB, bareAfter.rssKiB ? double(after.rssKiB) / bareAfter.rssKiB : 0.0);
-    tool.kill();
-    bare.kill();
-    tool.waitForFinished();
-    bare.waitForFinished();
+    const ProcessCost japaneseCost = costOf(japanese.processId());
+    std::printf("   bare window with one label in the Japanese font: %ld KiB, ratio %.2f\n", japaneseCost.rssKiB,
+                japaneseCost.rssKiB ? double(after.rssKiB) / japaneseCost.rssKiB : 0.0);
+    for (QProcess* process : {&tool, &bare, &japanese}) {
+        process->kill();
+        process->waitForFinished();
+    }
     return 0;
 }

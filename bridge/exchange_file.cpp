@@ -14,9 +14,13 @@ const QByteArray utf8Mark("\xEF\xBB\xBF", 3);
 const QByteArray utf16LeMark("\xFF\xFE", 2);
 const QByteArray utf16BeMark("\xFE\xFF", 2);
 
+// The mark has been taken off already: a U+FEFF that follows it is text and
+// must not be swallowed as a second mark.
+constexpr auto afterMark = QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom;
+
 QString decodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes, const QString& origin)
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(encoding, afterMark);
     QString text = decoder.decode(bytes);
     if (decoder.hasError()) {
         throw PlatformError(QStringLiteral("ファイル %1 は正しいUTF-8ではありません").arg(origin));
@@ -26,7 +30,7 @@ QString decodeStrict(QStringConverter::Encoding encoding, QByteArrayView bytes, 
 
 QString decodeUtf16(QStringConverter::Encoding encoding, QByteArrayView bytes)
 {
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    QStringDecoder decoder(encoding, afterMark);
     return decoder.decode(bytes);
 }
 

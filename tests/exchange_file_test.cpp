@@ -108,6 +108,25 @@ TEST(ExchangeFileRead, Utf16WithoutFinalBreakAndOddByte)
     EXPECT_TRUE(file.line(0).startsWith(QStringLiteral("255.255.0.0")));
 }
 
+TEST(ExchangeFileRead, ZeroWidthNoBreakSpaceAfterTheMarkIsText)
+{
+    // Found by the exchange-file fuzz target: a second U+FEFF after the mark
+    // was dropped, so a file read and written back lost a character.
+    const TemporaryWorkFolder folder;
+    for (const TextEncoding encoding : allEncodings) {
+        if (encoding == TextEncoding::SystemCodePage) {
+            continue;
+        }
+        SCOPED_TRACE(static_cast<int>(encoding));
+        const QString text = QStringLiteral("\uFEFF\uFEFFa\r\n");
+        folder.writeBytes("mark.dat", withMark(encoding, text));
+        ExchangeFile file = ExchangeFile::read("mark.dat");
+        EXPECT_EQ(file.lines(), QStringList({QStringLiteral("\uFEFF\uFEFFa")}));
+        file.saveToFile("again.dat");
+        EXPECT_EQ(folder.readBytes("again.dat"), withMark(encoding, text));
+    }
+}
+
 TEST(ExchangeFileRead, MissingFileAndMissingLineRaise)
 {
     const TemporaryWorkFolder folder;
