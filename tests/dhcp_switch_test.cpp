@@ -1,7 +1,6 @@
 #include "window_fixture.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -70,11 +69,11 @@ TEST_F(DhcpSwitchTest, LeaseThatNeverArrivesEndsWithinTheBoundWithAWarning)
     form->setDhcpWaitLimits(800ms, 50ms);
     cannedConfiguration("0.0.0.0\r\n", "\r\n", "\r\n", "\r\n", "有効\r\n");
     clearRuns();
-    QElapsedTimer timer;
-    timer.start();
     form->Button2->click();
-    EXPECT_LT(timer.elapsed(), 5000);
-    EXPECT_GE(count(runs(), "networkAdapterConfiguration"), 2);
+    // The polls end by the bound: at most one run per pause, plus the last.
+    const int polls = count(runs(), "networkAdapterConfiguration");
+    EXPECT_GE(polls, 2);
+    EXPECT_LE(polls, 800 / 50 + 2);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].style, 0x1030u);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("警告"));
@@ -102,11 +101,12 @@ TEST_F(DhcpSwitchTest, CancelEndsTheWaitAtOnce)
         }
     });
     canceller.start(50);
-    QElapsedTimer timer;
-    timer.start();
+    clearRuns();
     form->Button2->click();
     EXPECT_TRUE(sawDialog);
-    EXPECT_LT(timer.elapsed(), 10000);
+    // A 60 s bound with 100 ms pauses would allow some 600 polls; cancel ends it
+    // soon after the dialog shows.
+    EXPECT_LE(count(runs(), "networkAdapterConfiguration"), 30);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].style, 0x1030u);
 }

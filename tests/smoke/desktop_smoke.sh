@@ -72,6 +72,15 @@ stop_tool() {
     tool_pid=
 }
 
+# Waits up to 5 s for no visible window to have the name.
+gone() {
+    for _ in $(seq 1 50); do
+        [ -z "$(xdotool search --onlyvisible --name "$1" 2>/dev/null)" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 near() { [ "$1" -ge $(($2 - 2)) ] && [ "$1" -le $(($2 + 2)) ]; }
 
 for factor in 1 1.5 2; do
@@ -109,8 +118,8 @@ if [ -n "$about" ]; then
     check "Esc leaves the About box open" test -n "$(xdotool search --onlyvisible --name '^本アプリケーションについて$' 2>/dev/null)"
     xdotool windowfocus --sync "$about" 2>/dev/null
     xdotool key Return
-    sleep 0.5
-    check "Enter closes the About box" test -z "$(xdotool search --onlyvisible --name '^本アプリケーションについて$' 2>/dev/null)"
+    check "Enter closes the About box" gone '^本アプリケーションについて$'
+
 fi
 xdotool windowfocus --sync "$main" 2>/dev/null
 xdotool key --clearmodifiers alt+f
