@@ -24,6 +24,15 @@ TEST_F(ConfigurationViewTest, ChoosingAnAdapterWritesTheIndexAndShowsItsConfigur
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(ConfigurationViewTest, SettingTheIndexInCodeRunsNoHandler)
+{
+    const auto form = makeForm();
+    clearRuns();
+    form->ComboBox1->setCurrentIndex(2);
+    EXPECT_TRUE(runs().isEmpty());
+    EXPECT_EQ(data("selectedNetworkAdapterIndex.dat"), QByteArray("0\r\n"));
+}
+
 TEST_F(ConfigurationViewTest, ChoosingNoneResetsEverythingWithoutAScript)
 {
     const auto form = makeFormWithAdapterChosen();
