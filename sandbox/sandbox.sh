@@ -12,11 +12,15 @@
 #   lan0 <-> srv0  192.0.2.1/24 on srv0, dnsmasq hands out 192.0.2.100-199
 #                  with router 192.0.2.1 and DNS server 192.0.2.53
 #   lan1 <-> srv1  198.51.100.1/24 on srv1, no DHCP server
-# lan0 starts with automatic addressing, lan1 with 198.51.100.10/24.
+#   lan2 <-> srv2  203.0.113.1/24 on srv2, dnsmasq hands out 203.0.113.100-199
+#                  with router and DNS server 203.0.113.1
+# lan0 starts with automatic addressing, lan1 with 198.51.100.10/24, lan2
+# with no profile at all.
 set -u
 
 SANDBOX_LAN0_SUBNET=192.0.2
 SANDBOX_LAN1_SUBNET=198.51.100
+SANDBOX_LAN2_SUBNET=203.0.113
 
 die() {
     echo "sandbox: $*" >&2
@@ -92,7 +96,7 @@ make_links() {
     echo "HOST_NS=$HOST_NS" >>"$SANDBOX_DIR/env"
     ip netns add "$DHCP_NS" || die "cannot create namespace $DHCP_NS"
     echo "DHCP_NS=$DHCP_NS" >>"$SANDBOX_DIR/env"
-    for n in 0 1; do
+    for n in 0 1 2; do
         # Temporary names in the root namespace, unique to the run; the
         # links live only inside the two namespaces.
         ip link add "tvh$n$RUN_ID" type veth peer name "tvd$n$RUN_ID" || die "cannot create veth pair"
@@ -103,8 +107,10 @@ make_links() {
     ip -n "$DHCP_NS" link set lo up
     ip -n "$DHCP_NS" addr add "$SANDBOX_LAN0_SUBNET.1/24" dev srv0
     ip -n "$DHCP_NS" addr add "$SANDBOX_LAN1_SUBNET.1/24" dev srv1
-    ip -n "$DHCP_NS" link set srv0 up
-    ip -n "$DHCP_NS" link set srv1 up
+    ip -n "$DHCP_NS" addr add "$SANDBOX_LAN2_SUBNET.1/24" dev srv2
+    for n in 0 1 2; do
+        ip -n "$DHCP_NS" link set "srv$n" up
+    done
 }
 
 start_bus() {
@@ -116,10 +122,13 @@ start_bus() {
 
 start_dhcp_server() {
     ip netns exec "$DHCP_NS" dnsmasq --no-daemon --conf-file=/dev/null --port=0 --user=root \
-        --interface=srv0 --bind-interfaces \
-        --dhcp-range="$SANDBOX_LAN0_SUBNET.100,$SANDBOX_LAN0_SUBNET.199,255.255.255.0,1h" \
-        --dhcp-option="option:router,$SANDBOX_LAN0_SUBNET.1" \
-        --dhcp-option="option:dns-server,$SANDBOX_LAN0_SUBNET.53" \
+        --interface=srv0 --interface=srv2 --bind-interfaces \
+        --dhcp-range="set:lan0,$SANDBOX_LAN0_SUBNET.100,$SANDBOX_LAN0_SUBNET.199,255.255.255.0,1h" \
+        --dhcp-option="tag:lan0,option:router,$SANDBOX_LAN0_SUBNET.1" \
+        --dhcp-option="tag:lan0,option:dns-server,$SANDBOX_LAN0_SUBNET.53" \
+        --dhcp-range="set:lan2,$SANDBOX_LAN2_SUBNET.100,$SANDBOX_LAN2_SUBNET.199,255.255.255.0,1h" \
+        --dhcp-option="tag:lan2,option:router,$SANDBOX_LAN2_SUBNET.1" \
+        --dhcp-option="tag:lan2,option:dns-server,$SANDBOX_LAN2_SUBNET.1" \
         --dhcp-leasefile="$SANDBOX_DIR/leases" --pid-file= \
         >"$SANDBOX_DIR/dnsmasq.log" 2>&1 &
     echo "DNSMASQ_PID=$!" >>"$SANDBOX_DIR/env"
@@ -142,6 +151,7 @@ start_network_manager() {
     wait_for 20 nm_in_host nmcli -t general status || die "NetworkManager did not start (see $SANDBOX_DIR/nm.log)"
     wait_for 20 device_managed lan0 || die "NetworkManager does not manage lan0"
     wait_for 20 device_managed lan1 || die "NetworkManager does not manage lan1"
+    wait_for 20 device_managed lan2 || die "NetworkManager does not manage lan2"
 }
 
 add_profiles() {

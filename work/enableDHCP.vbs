@@ -1,13 +1,22 @@
 # Switches the chosen adapter's profile to automatic addressing (manual
 # addresses, gateway and DNS servers cleared) and applies it; writes "成功" to
 # data/enableDHCP.dat when NetworkManager accepted it. The lease itself
-# arrives later: the tool polls the configuration for it.
+# arrives later: the tool polls the configuration for it. A wired adapter
+# without a profile is given one of its own name.
 . ./adapter_common.sh
 
 write_result enableDHCP.dat "$RESULT_FAILURE"
 
 selected_device || exit 1
-uuid=$(nmcli -g GENERAL.CON-UUID device show "$device" 2>/dev/null) || exit 1
+read_device_facts "$device" || exit 1
+uuid=$dev_uuid
+if [ -z "$uuid" ] && [ "$dev_type" = ethernet ]; then
+    # nmcli says: Connection 'NAME' (UUID) successfully added.
+    added=$(nmcli connection add type ethernet ifname "$device" con-name "$device" \
+        autoconnect yes ipv4.method auto 2>/dev/null) || exit 1
+    uuid=${added##*(}
+    uuid=${uuid%%)*}
+fi
 valid_uuid "$uuid" || exit 1
 
 nmcli connection modify "$uuid" ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns "" \

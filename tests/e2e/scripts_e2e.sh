@@ -46,7 +46,7 @@ wait_gateway() {
 # --- the list --------------------------------------------------------------
 run_script networkAdapterList.vbs
 check "list names every device but loopback, by name" \
-    equals "$(cat "$data/networkAdapterList.dat")" "$(printf 'lan0 - イーサネット\r\nlan1 - イーサネット\r')"
+    equals "$(cat "$data/networkAdapterList.dat")" "$(printf 'lan0 - イーサネット\r\nlan1 - イーサネット\r\nlan2 - イーサネット\r')"
 cp "$data/networkAdapterList.dat" "$root/list.before"
 ip link set lan1 down
 run_script networkAdapterList.vbs
@@ -107,6 +107,18 @@ leased=$(line0 ipAddress.dat)
 check "lease from the server's range" equals "${leased%.*}" "192.0.2"
 check "lease in the kernel" equals "$(kernel_address lan0)" "$leased/24"
 
+# --- an adapter without a profile ---------------------------------------------
+choose 3
+run_script networkAdapterConfiguration.vbs
+check "adapter without a profile: no address" equals "$(line0 ipAddress.dat)" "0.0.0.0"
+check "adapter without a profile: not automatic" equals "$(line0 dhcpEnabled.dat)" "無効"
+check "adapter without a profile: no mask" equals "$(cat "$data/subnetMask.dat")" ""
+run_script enableDHCP.vbs
+check "switch to DHCP gives it a profile" equals "$(line0 enableDHCP.dat)" "成功"
+check "its own profile, named after it" equals "$(nmcli -g GENERAL.CONNECTION device show lan2)" "lan2"
+check "gateway and DNS arrive on the new profile" wait_gateway
+check "lease from the second range" equals "$(line0 gateway.dat)" "203.0.113.1"
+
 # --- hostile exchange files --------------------------------------------------
 choose 2
 before=$(kernel_address lan1)
@@ -122,7 +134,7 @@ done
 check "hostile addresses changed nothing" equals "$(kernel_address lan1)" "$before"
 
 printf '198.51.100.31\r\n' >"$data/staticIPAddress.dat"
-for index in 0 3 -1 '1;touch ../../pwned' '$(touch ../../pwned)' '01' '2 1' '99999999999999999999' '--help' ''; do
+for index in 0 4 -1 '1;touch ../../pwned' '$(touch ../../pwned)' '01' '2 1' '99999999999999999999' '--help' ''; do
     printf '%s\r\n' "$index" >"$data/selectedNetworkAdapterIndex.dat"
     run_script enableStatic.vbs
     check "index [$index] refused by the static script" equals "$(line0 enableStatic.dat)" "失敗"
