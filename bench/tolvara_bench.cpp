@@ -6,6 +6,7 @@
 #include "bench_stats.h"
 #include "bridge/exchange_file.h"
 #include "bridge/script_runner.h"
+#include "e2e/sandbox_queries.h"
 #include "platform/message_box.h"
 #include "platform/process.h"
 
@@ -33,30 +34,6 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start, Clock::time_point end = Clock::now())
 {
     return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-QString output(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-QString uuidOf(const QString& device)
-{
-    return output("nmcli", {"-g", "GENERAL.CON-UUID", "device", "show", device});
-}
-
-void chooseAdapter(TForm1& form, const QString& device)
-{
-    for (int i = 1; i < form.ComboBox1->count(); ++i) {
-        if (form.ComboBox1->itemText(i).startsWith(device + ' ')) {
-            form.ComboBox1->setCurrentIndex(i);
-            emit form.ComboBox1->activated(i);
-            return;
-        }
-    }
 }
 
 // Starts program and returns the milliseconds until it prints its first line.
@@ -146,7 +123,7 @@ int main(int argc, char** argv)
                 std::string(48, '-').c_str());
 
     auto form = std::make_unique<TForm1>();
-    chooseAdapter(*form, "lan1");
+    chooseAdapterByDevice(*form, "lan1");
 
     // 1. The configuration script against the one nmcli read with every fact.
     const Sample floorRead = measure(3, 20, [] {
@@ -158,17 +135,17 @@ int main(int argc, char** argv)
     printRow("1. configuration script", configuration, &floorRead, "<= 1.2");
 
     // 2. A whole refresh of the window.
-    const Sample refresh = measure(3, 20, [&] { chooseAdapter(*form, "lan1"); });
+    const Sample refresh = measure(3, 20, [&] { chooseAdapterByDevice(*form, "lan1"); });
     printRow("2. ComboBox1Change", refresh, &floorRead, "<= 1.3");
 
     // 3. A static change in the subnet, press to outcome box.
-    const QString uuid1 = uuidOf("lan1");
+    const QString uuid1 = profileUuid("lan1");
     int octet = 60;
     const Sample floorChange = measure(1, 10, [&] {
         runQuietly(QStringLiteral("nmcli connection modify %1 ipv4.addresses 198.51.100.%2/24").arg(uuid1).arg(octet++));
         runQuietly("nmcli device reapply lan1");
     });
-    chooseAdapter(*form, "lan1");
+    chooseAdapterByDevice(*form, "lan1");
     std::vector<double> changes;
     for (int run = 0; run < 11; ++run) {
         form->ComboBox5->setCurrentIndex(80 + run % 2);
@@ -186,7 +163,7 @@ int main(int argc, char** argv)
     std::vector<double> switches;
     std::vector<double> viewDelays;
     for (int run = 0; run < 5; ++run) {
-        chooseAdapter(*form, "lan0");
+        chooseAdapterByDevice(*form, "lan0");
         form->ComboBox5->setCurrentIndex(40 + run);
         form->Button1->click();
         std::atomic<bool> watching{true};

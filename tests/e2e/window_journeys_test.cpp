@@ -2,14 +2,13 @@
 // sandbox network's NetworkManager and DHCP server. Runs inside the sandbox's
 // host namespace (see sandbox/sandbox.sh run); message boxes are recorded.
 #include "app/Unit1.h"
+#include "e2e/sandbox_queries.h"
 #include "platform/message_box.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,28 +18,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-QString runCommand(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// The device's first IPv4 address with prefix, as the kernel has it.
-QString kernelAddress(const QString& device)
-{
-    const QString out = runCommand("ip", {"-o", "-4", "addr", "show", "dev", device});
-    const QRegularExpressionMatch match = QRegularExpression(R"(inet (\S+))").match(out);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-QString profileField(const QString& device, const QString& field)
-{
-    const QString uuid = runCommand("nmcli", {"-g", "GENERAL.CON-UUID", "device", "show", device});
-    return runCommand("nmcli", {"-g", field, "connection", "show", uuid});
-}
 
 class WindowJourneyTest : public ::testing::Test {
 protected:
@@ -72,14 +49,7 @@ protected:
     // Chooses the adapter whose list entry starts with device.
     void choose(const QString& device)
     {
-        for (int i = 1; i < form_->ComboBox1->count(); ++i) {
-            if (form_->ComboBox1->itemText(i).startsWith(device + ' ')) {
-                form_->ComboBox1->setCurrentIndex(i);
-                emit form_->ComboBox1->activated(i);
-                return;
-            }
-        }
-        FAIL() << "no adapter " << device.toStdString();
+        ASSERT_TRUE(chooseAdapterByDevice(*form_, device)) << "no adapter " << device.toStdString();
     }
 
     QString lastBox()
