@@ -3,7 +3,6 @@
 #include "platform/platform_error.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
