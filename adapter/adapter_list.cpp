@@ -2,6 +2,7 @@
 #include "app/Unit1.h"
 
 #include "adapter/selector_index.h"
+#include "bridge/adapter_scripts.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
 #include "bridge/text_compare.h"
@@ -28,7 +29,6 @@ void TForm1::appendAdapters(const ExchangeFile& list)
 
 void TForm1::runAdapterListScript()
 {
-    discardExchangeFiles({ExchangeNames::networkAdapterList});
     executeScript(ScriptCommands::adapterList);
 }
 

@@ -2,8 +2,10 @@
 // the selected adapter.
 #include "app/Unit1.h"
 
+#include "adapter/first_line.h"
 #include "adapter/octet_editing.h"
 #include "adapter/selector_index.h"
+#include "bridge/adapter_scripts.h"
 #include "bridge/dotted_quad.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
@@ -21,23 +23,15 @@ const QString& tokenAt(const QStringList& tokens, qsizetype index, const QString
 {
     if (index >= tokens.size()) {
         throw PlatformError(
-            QStringLiteral("リストのインデックスが範囲を超えています: %1 (%2 のアドレス)").arg(index).arg(origin));
+            QStringLiteral("リストのインデックス %1 が範囲を超えています（%2 のアドレス）").arg(index).arg(origin));
     }
     return tokens.at(index);
-}
-
-bool firstLineIsEmpty(const QString& path)
-{
-    return sameText(ExchangeFile::read(path).line(0), QString());
 }
 
 } // namespace
 
 void TForm1::runConfigurationScript()
 {
-    discardExchangeFiles({ExchangeNames::ipAddress, ExchangeNames::subnetMask, ExchangeNames::gateway,
-                          ExchangeNames::primaryDNS, ExchangeNames::dhcpEnabled,
-                          ExchangeNames::networkAdapterConfiguration});
     executeScript(ScriptCommands::configuration);
 }
 

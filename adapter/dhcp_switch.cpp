@@ -1,18 +1,28 @@
 // Button2Click: the adapter switches to automatic addressing, or its static
-// address is put back.
+// configuration is put back.
 #include "app/Unit1.h"
 
 #include "adapter/dhcp_wait.h"
+#include "adapter/first_line.h"
+#include "bridge/adapter_scripts.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
 #include "bridge/text_compare.h"
 #include "platform/message_box.h"
 
-bool TForm1::pollUntilFilled(const QString& path, DhcpWait& wait)
+namespace {
+
+// How the wait for a lease ended.
+enum class LeaseWait { Leased, TimedOut, Cancelled };
+
+// Runs the configuration script until path has a first line, as long as the
+// wait allows.
+template <typename RunConfiguration>
+bool pollUntilFilled(const QString& path, DhcpWait& wait, RunConfiguration runConfiguration)
 {
     for (;;) {
-        runConfigurationScript();
-        if (!sameText(ExchangeFile::read(path).line(0), QString())) {
+        runConfiguration();
+        if (!firstLineIsEmpty(path)) {
             return true;
         }
         if (!wait.canContinue()) {
@@ -25,45 +35,60 @@ bool TForm1::pollUntilFilled(const QString& path, DhcpWait& wait)
     }
 }
 
-void TForm1::reportDhcpWithoutLease()
+QString noLeaseText(LeaseWait how, bool restored)
 {
-    showMessageBox(this,
-                   QStringLiteral("IPアドレスを自動取得に切り換えましたが、DHCPサーバーからゲートウェイまたは"
-                                  "DNSサーバーが割り当てられませんでした。ネットワークの接続を確認してください。"),
-                   QStringLiteral("警告"), MessageBoxStyle::SystemModal | MessageBoxStyle::IconWarning);
+    const QString what = how == LeaseWait::Cancelled
+                             ? QStringLiteral("IPアドレスの自動取得を取り消しました。")
+                             : QStringLiteral("DHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。");
+    return what + (restored ? QStringLiteral("元のIPアドレスに戻しました。")
+                            : QStringLiteral("元のIPアドレスに戻せませんでした。ネットワークの設定を確認してください。"));
 }
+
+} // namespace
 
 void TForm1::Button2Click(QObject* /*sender*/)
 {
-    discardExchangeFiles({ExchangeNames::enableDHCP});
+    // The static address from the last refresh: the polls below overwrite
+    // ipAddress.dat, and it is what a failed switch puts back.
+    const ExchangeFile previous = ExchangeFile::read(ExchangeNames::ipAddress);
     executeScript(ScriptCommands::automaticAddress);
     const QString result = ExchangeFile::read(ExchangeNames::enableDHCP).line(0);
 
     if (!sameText(result, ResultWords::success)) {
-        // ipAddress.dat holds the static address from before the attempt.
-        const ExchangeFile previous = ExchangeFile::read(ExchangeNames::ipAddress);
-        previous.saveToFile(ExchangeNames::staticIPAddress);
-        executeScript(ScriptCommands::staticAddress);
+        restoreStaticAddress(previous);
         showMessageBox(this, QStringLiteral("IPアドレスを自動取得に切り換えられませんでした。"),
                        QStringLiteral("エラー"), MessageBoxStyle::SystemModal | MessageBoxStyle::IconError);
         return;
     }
 
-    bool leased = false;
+    LeaseWait how = LeaseWait::Leased;
     {
         DhcpWait wait(this, dhcpWaitTotal_, dhcpPollPause_);
-        leased = pollUntilFilled(ExchangeNames::gateway, wait) && pollUntilFilled(ExchangeNames::primaryDNS, wait);
+        const auto runConfiguration = [this] { runConfigurationScript(); };
+        const bool leased = pollUntilFilled(ExchangeNames::gateway, wait, runConfiguration) &&
+                            pollUntilFilled(ExchangeNames::primaryDNS, wait, runConfiguration);
+        if (!leased) {
+            how = wait.wasCancelled() ? LeaseWait::Cancelled : LeaseWait::TimedOut;
+        }
     }
 
-    // The last poll has just run the configuration script: show what it found.
-    saveIndexFlag = 0;
-    refreshFlag = 0;
-    ComboBox1Change(this);
-
-    if (leased) {
+    if (how == LeaseWait::Leased) {
+        // The last poll has just run the configuration script: show what it found.
+        saveIndexFlag = 0;
+        refreshFlag = 0;
+        ComboBox1Change(this);
         showMessageBox(this, QStringLiteral("IPアドレスを自動取得に切り換えました。"), QStringLiteral("情報"),
                        MessageBoxStyle::SystemModal | MessageBoxStyle::IconInformation);
-    } else {
-        reportDhcpWithoutLease();
+        return;
     }
+
+    // Without a lease the adapter would be left with no usable address, and
+    // with neither button to bring it back: put the static configuration back.
+    restoreStaticAddress(previous);
+    const bool restored = sameText(ExchangeFile::read(ExchangeNames::enableStatic).line(0), ResultWords::success);
+    saveIndexFlag = 0;
+    ComboBox1Change(this);
+    showMessageBox(this, noLeaseText(how, restored), restored ? QStringLiteral("警告") : QStringLiteral("エラー"),
+                   MessageBoxStyle::SystemModal |
+                       (restored ? MessageBoxStyle::IconWarning : MessageBoxStyle::IconError));
 }

@@ -34,6 +34,11 @@ bool DhcpWait::canContinue() const
     return !dialog_.wasCanceled() && elapsed_.elapsed() < total_.count();
 }
 
+bool DhcpWait::wasCancelled() const
+{
+    return dialog_.wasCanceled();
+}
+
 void DhcpWait::pause()
 {
     const qint64 left = total_.count() - elapsed_.elapsed();

@@ -17,6 +17,7 @@ public:
 
     // False once the person cancelled or the time is up.
     bool canContinue() const;
+    bool wasCancelled() const;
     // Waits one pause (less when cancelled), keeping the window painting.
     void pause();
 

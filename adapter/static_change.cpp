@@ -2,6 +2,7 @@
 // static address, or the old configuration is put back.
 #include "app/Unit1.h"
 
+#include "bridge/adapter_scripts.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
 #include "bridge/text_compare.h"
@@ -9,6 +10,14 @@
 
 #include <QComboBox>
 #include <QPushButton>
+
+void TForm1::restoreStaticAddress(const ExchangeFile& previousAddress)
+{
+    // Written through the list it was read into: the script must get the
+    // file's text unchanged, in its own encoding.
+    previousAddress.saveToFile(ExchangeNames::staticIPAddress);
+    executeScript(ScriptCommands::staticAddress);
+}
 
 void TForm1::Button1Click(QObject* /*sender*/)
 {
@@ -18,7 +27,6 @@ void TForm1::Button1Click(QObject* /*sender*/)
                                 .arg(ComboBox4->currentIndex())
                                 .arg(ComboBox5->currentIndex());
     writeExchangeLine(ExchangeNames::staticIPAddress, address);
-    discardExchangeFiles({ExchangeNames::enableStatic});
     executeScript(ScriptCommands::staticAddress);
 
     const QString result = ExchangeFile::read(ExchangeNames::enableStatic).line(0);
@@ -34,9 +42,7 @@ void TForm1::Button1Click(QObject* /*sender*/)
 
     // ipAddress.dat still holds the address from before the attempt.
     if (Button2->isEnabled()) {
-        const ExchangeFile previous = ExchangeFile::read(ExchangeNames::ipAddress);
-        previous.saveToFile(ExchangeNames::staticIPAddress);
-        executeScript(ScriptCommands::staticAddress);
+        restoreStaticAddress(ExchangeFile::read(ExchangeNames::ipAddress));
     } else {
         executeScript(ScriptCommands::automaticAddress);
     }

@@ -5,6 +5,7 @@
 #include "app/slot_guard.h"
 #include "bridge/script_runner.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -127,11 +128,35 @@ void TForm1::buildMenu()
 void TForm1::connectHandlers()
 {
     // activated fires on a person's choice only, never when code sets the index.
-    connect(ComboBox1, &QComboBox::activated, this, [this] { runGuarded(this, [this] { ComboBox1Change(this); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Button1Click(this); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { Button2Click(this); }); });
-    connect(N2, &QAction::triggered, this, [this] { runGuarded(this, [this] { N2Click(this); }); });
-    connect(N4, &QAction::triggered, this, [this] { runGuarded(this, [this] { N4Click(this); }); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] { runHandler(&TForm1::ComboBox1Change); });
+    connect(Button1, &QPushButton::clicked, this, [this] { runHandler(&TForm1::Button1Click); });
+    connect(Button2, &QPushButton::clicked, this, [this] { runHandler(&TForm1::Button2Click); });
+    connect(N2, &QAction::triggered, this, [this] { runHandler(&TForm1::N2Click); });
+    connect(N4, &QAction::triggered, this, [this] { runHandler(&TForm1::N4Click); });
+}
+
+void TForm1::runHandler(void (TForm1::*handler)(QObject*))
+{
+    handlerRunning_ = true;
+    runGuarded(this, [this, handler] { (this->*handler)(this); });
+    handlerRunning_ = false;
+    if (closePending_) {
+        closePending_ = false;
+        close();
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // The window keeps answering the window system while a script runs, so a
+    // close can arrive in the middle of a handler: it waits for the handler,
+    // which may be changing the adapter.
+    if (handlerRunning_) {
+        closePending_ = true;
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TForm1::executeScript(const QString& commandLine)

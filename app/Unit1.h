@@ -11,10 +11,10 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QAction;
+class QCloseEvent;
 class QObject;
 class TAboutBox;
 class ExchangeFile;
-class DhcpWait;
 
 // The main window. Its construction builds the layout, fills the adapter
 // list and, when the adapters are unchanged, shows the remembered one again.
@@ -37,6 +37,10 @@ public:
     void executeScript(const QString& commandLine);
 
     void setAboutBox(TAboutBox* aboutBox) { AboutBox = aboutBox; }
+
+    // True while a handler runs; a request to close the window then waits
+    // until it has ended.
+    bool handlerRunning() const { return handlerRunning_; }
 
     // How long Button2Click waits, in all, for a gateway and a DNS server
     // after the switch to automatic addressing, and the pause between polls.
@@ -66,10 +70,16 @@ public:
     unsigned char saveIndexFlag = 0;
     unsigned char loadAddressFlag = 0;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void buildLayout();
     void buildMenu();
     void connectHandlers();
+    // Runs a handler through the slot guard; a close requested meanwhile
+    // follows once it has ended.
+    void runHandler(void (TForm1::*handler)(QObject*));
 
     // Construction's adapter list and remembered selection.
     void loadAdapterList();
@@ -85,11 +95,12 @@ private:
     void applyMaskRules();
     void disableAddressEditing();
 
-    // Button2Click's wait for a gateway and a DNS server.
-    bool pollUntilFilled(const QString& path, DhcpWait& wait);
-    void reportDhcpWithoutLease();
+    // Puts an address read from ipAddress.dat back as the static address.
+    void restoreStaticAddress(const ExchangeFile& previousAddress);
 
     TAboutBox* AboutBox = nullptr;
+    bool handlerRunning_ = false;
+    bool closePending_ = false;
     std::chrono::milliseconds dhcpWaitTotal_{30000};
     std::chrono::milliseconds dhcpPollPause_{200};
 };

@@ -2,11 +2,14 @@
 
 #include "platform/code_page.h"
 #include "platform/platform_error.h"
+#include "platform/system_error_text.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#include <cerrno>
 
 namespace {
 
@@ -53,9 +56,16 @@ QByteArray encodeExchangeText(const QString& text, TextEncoding encoding)
 
 namespace {
 
+// The reason a file operation failed: the system's error number, read right
+// after the failing call, in our words; Qt's own text when there is none.
+QString failureReason(int error, const QFileDevice& file)
+{
+    return error != 0 ? systemErrorText(error) : file.errorString();
+}
+
 [[noreturn]] void raiseCannotCreate(const QString& path, const QString& reason)
 {
-    throw PlatformError(QStringLiteral("ファイル %1 を作成できません (%2)").arg(path, reason));
+    throw PlatformError(QStringLiteral("ファイル %1 を作成できません（%2）").arg(path, reason));
 }
 
 } // namespace
@@ -115,12 +125,16 @@ ExchangeFile ExchangeFile::read(const QString& path)
 void ExchangeFile::loadFromFile(const QString& path)
 {
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
-        throw PlatformError(QStringLiteral("ファイル %1 を開けません (%2)").arg(path, file.errorString()));
+        const int error = errno;
+        throw PlatformError(QStringLiteral("ファイル %1 を開けません（%2）").arg(path, failureReason(error, file)));
     }
+    errno = 0;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw PlatformError(QStringLiteral("ファイル %1 を読めません (%2)").arg(path, file.errorString()));
+        const int error = errno;
+        throw PlatformError(QStringLiteral("ファイル %1 を読めません（%2）").arg(path, failureReason(error, file)));
     }
     TextEncoding encoding = TextEncoding::SystemCodePage;
     lines_ = splitLines(decodeExchangeBytes(bytes, encoding, path));
@@ -131,25 +145,31 @@ void ExchangeFile::loadFromFile(const QString& path)
 void ExchangeFile::saveToFile(const QString& path) const
 {
     QSaveFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        raiseCannotCreate(path, file.errorString());
+        raiseCannotCreate(path, failureReason(errno, file));
     }
     const QByteArray bytes = encodeExchangeText(text(), encoding_);
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+    // A short write only fills the buffer, and commit() does not report a
+    // failed flush of it: flush first, so that a full disk is seen here and
+    // the previous file stays as it was.
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = failureReason(errno, file);
         file.cancelWriting();
         raiseCannotCreate(path, reason);
     }
+    errno = 0;
     if (!file.commit()) {
-        raiseCannotCreate(path, file.errorString());
+        raiseCannotCreate(path, failureReason(errno, file));
     }
 }
 
 const QString& ExchangeFile::line(qsizetype index) const
 {
     if (index < 0 || index >= lines_.size()) {
-        const QString where = origin_.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(origin_);
-        throw PlatformError(QStringLiteral("リストのインデックスが範囲を超えています: %1%2").arg(index).arg(where));
+        const QString where = origin_.isEmpty() ? QString() : QStringLiteral("（%1）").arg(origin_);
+        throw PlatformError(QStringLiteral("リストのインデックス %1 が範囲を超えています%2").arg(index).arg(where));
     }
     return lines_.at(index);
 }
@@ -176,7 +196,7 @@ void writeExchangeLine(const QString& path, const QString& line)
     file.saveToFile(path);
 }
 
-void discardExchangeFiles(std::initializer_list<QString> paths)
+void discardExchangeFiles(const QStringList& paths)
 {
     for (const QString& path : paths) {
         QFile::remove(path);

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <initializer_list>
 
 // How an exchange file is encoded on disk.
 enum class TextEncoding {
@@ -62,7 +61,7 @@ QStringList splitLines(const QString& text);
 // Removes the files a script is about to write, so that a script that dies
 // before writing them leaves no earlier run's outcome to be taken for its own.
 // A file that is not there is no error.
-void discardExchangeFiles(std::initializer_list<QString> paths);
+void discardExchangeFiles(const QStringList& paths);
 
 // Writes one line of text as the whole of path in the system code page.
 void writeExchangeLine(const QString& path, const QString& line);

@@ -1,5 +1,6 @@
 #include "bridge/script_runner.h"
 
+#include "bridge/adapter_scripts.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
 #include "platform/file_system.h"
@@ -20,12 +21,29 @@ private:
     QString saved_;
 };
 
+std::chrono::milliseconds& timeLimit()
+{
+    static std::chrono::milliseconds limit = defaultProcessTimeLimit;
+    return limit;
+}
+
 } // namespace
+
+std::chrono::milliseconds adapterScriptTimeLimit()
+{
+    return timeLimit();
+}
+
+void setAdapterScriptTimeLimit(std::chrono::milliseconds limit)
+{
+    timeLimit() = limit;
+}
 
 void runAdapterScript(const QString& commandLine)
 {
+    discardExchangeFiles(scriptOutputs(commandLine));
     const CurrentDirectoryRestorer restorer;
     setCurrentDirectory(ExchangeNames::workDirectory);
     writeExchangeLine(ExchangeNames::executeFlag, QStringLiteral("true"));
-    runProcessAndWait(commandLine);
+    runProcessAndWait(commandLine, timeLimit());
 }

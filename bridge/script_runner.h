@@ -2,9 +2,19 @@
 
 #include <QString>
 
-// Runs one adapter script to its end: changes into work/ (a missing work/ is
-// not an error), writes a fresh "true" to data/executeFlag.dat, starts the
-// command line and waits, then changes back. The directory is restored on
-// every path; a flag that cannot be written or a process that cannot be
-// created raises PlatformError after that.
+#include <chrono>
+
+// Runs one adapter script to its end: removes the exchange files that script
+// leaves behind (so that a script that dies before writing them leaves no
+// earlier run's outcome to be taken for its own), changes into work/ (a
+// missing work/ is not an error), writes a fresh "true" to
+// data/executeFlag.dat, starts the command line and waits, then changes back.
+// The directory is restored on every path; a flag that cannot be written, a
+// process that cannot be created, or a script that outlives the time limit
+// (ended with everything it started) raises PlatformError after that.
 void runAdapterScript(const QString& commandLine);
+
+// How long a script may run before it is ended; five minutes unless set,
+// longer than any password prompt a change may wait for.
+std::chrono::milliseconds adapterScriptTimeLimit();
+void setAdapterScriptTimeLimit(std::chrono::milliseconds limit);

@@ -9,7 +9,7 @@ namespace {
 
 [[noreturn]] void raiseNotAnInteger(const QString& text)
 {
-    throw PlatformError(QStringLiteral("'%1' は有効な整数ではありません").arg(text));
+    throw PlatformError(QStringLiteral("「%1」は有効な整数ではありません").arg(text));
 }
 
 int digitValue(QChar c, int base)

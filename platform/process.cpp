@@ -2,13 +2,25 @@
 
 #include "platform/platform_error.h"
 
+#include "platform/system_error_text.h"
+
+#include <QApplication>
 #include <QByteArray>
+#include <QCursor>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -114,10 +126,19 @@ QString findProgram(const QString& program)
 
 namespace {
 
+using std::chrono::milliseconds;
+
 [[noreturn]] void raiseStartFailure(const QString& commandLine, int error)
 {
-    throw PlatformError(QStringLiteral("プロセスを作成できません: %1 (%2)")
-                            .arg(commandLine, QString::fromLocal8Bit(std::strerror(error))));
+    throw PlatformError(QStringLiteral("プロセスを作成できません: %1（%2）").arg(commandLine, systemErrorText(error)));
+}
+
+[[noreturn]] void raiseOutlived(const QString& commandLine, milliseconds timeLimit)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeLimit).count();
+    throw PlatformError(QStringLiteral("%1 が %2 秒以内に終わらなかったため、終了させました。")
+                            .arg(commandLine)
+                            .arg(seconds));
 }
 
 class SpawnFileActions {
@@ -132,7 +153,138 @@ private:
     posix_spawn_file_actions_t actions_;
 };
 
-int waitForChild(pid_t pid)
+class SpawnAttributes {
+public:
+    SpawnAttributes() { posix_spawnattr_init(&attributes_); }
+    ~SpawnAttributes() { posix_spawnattr_destroy(&attributes_); }
+    SpawnAttributes(const SpawnAttributes&) = delete;
+    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+    posix_spawnattr_t* get() { return &attributes_; }
+
+private:
+    posix_spawnattr_t attributes_;
+};
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Swallows what a person does to the application's windows while a child
+// runs; everything else (painting, the window manager's pings and close
+// requests, timers) goes on.
+class UserInputDiscarder : public QObject {
+public:
+    UserInputDiscarder() { QCoreApplication::instance()->installEventFilter(this); }
+    ~UserInputDiscarder() override { QCoreApplication::instance()->removeEventFilter(this); }
+    UserInputDiscarder(const UserInputDiscarder&) = delete;
+    UserInputDiscarder& operator=(const UserInputDiscarder&) = delete;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::ContextMenu:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+// Shows the busy cursor once a child has run long enough to be noticed.
+class BusyCursor {
+public:
+    BusyCursor()
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            shown_ = true;
+        });
+        timer_.start(busyCursorDelay);
+    }
+    ~BusyCursor()
+    {
+        if (shown_) {
+            QApplication::restoreOverrideCursor();
+        }
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    static constexpr milliseconds busyCursorDelay{400};
+    QTimer timer_;
+    bool shown_ = false;
+};
+
+// glibc's own wrapper is not declared for C++ in every version.
+int openPidfd(pid_t pid)
+{
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+bool inGuiThread()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
+           QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Waits until the pidfd says the child has ended, at most until deadline.
+// Returns false when the deadline passed first.
+bool awaitExit(int pidfd, std::chrono::steady_clock::time_point deadline)
+{
+    const auto left = [deadline] {
+        return std::max(milliseconds(0),
+                        std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()));
+    };
+    if (inGuiThread()) {
+        const UserInputDiscarder discarder;
+        const BusyCursor cursor;
+        QEventLoop loop;
+        QSocketNotifier notifier(pidfd, QSocketNotifier::Read);
+        QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        QTimer::singleShot(left(), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    // Without an event loop, or after one that was asked to end early.
+    pollfd ended{pidfd, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&ended, 1, static_cast<int>(left().count()));
+        if (ready >= 0 || errno != EINTR) {
+            return ready > 0;
+        }
+    }
+}
+
+int collectStatus(pid_t pid)
 {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -149,9 +301,21 @@ int waitForChild(pid_t pid)
     return -1;
 }
 
+// Ends the child's whole process group: politely, then for good.
+void endProcessGroup(pid_t pid, int pidfd)
+{
+    constexpr milliseconds grace{2000};
+    ::kill(-pid, SIGTERM);
+    awaitExit(pidfd, std::chrono::steady_clock::now() + grace);
+    // Until it is collected the leader's id cannot be reused, so this reaches
+    // only what is left of its own group.
+    ::kill(-pid, SIGKILL);
+    collectStatus(pid);
+}
+
 } // namespace
 
-int runProcessAndWait(const QString& commandLine)
+int runProcessAndWait(const QString& commandLine, milliseconds timeLimit)
 {
     const QStringList arguments = splitCommandLine(commandLine);
     if (arguments.isEmpty()) {
@@ -177,12 +341,27 @@ int runProcessAndWait(const QString& commandLine)
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     // Descriptors the tool (or Qt) opened without close-on-exec stay ours.
     posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
+    // A group of its own, so that a child that outlives its bound can be
+    // ended together with everything it started.
+    SpawnAttributes attributes;
+    posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(attributes.get(), 0);
 
     const QByteArray path = program.toUtf8();
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, path.constData(), actions.get(), nullptr, argv.data(), environ);
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+    const int error = posix_spawn(&pid, path.constData(), actions.get(), attributes.get(), argv.data(), environ);
     if (error != 0) {
         raiseStartFailure(commandLine, error);
     }
-    return waitForChild(pid);
+    const FileDescriptor pidfd(openPidfd(pid));
+    if (pidfd.get() < 0) {
+        // No pidfd (an old kernel): wait the plain way, without a bound.
+        return collectStatus(pid);
+    }
+    if (!awaitExit(pidfd.get(), deadline)) {
+        endProcessGroup(pid, pidfd.get());
+        raiseOutlived(commandLine, timeLimit);
+    }
+    return collectStatus(pid);
 }

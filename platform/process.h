@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 // Splits a command line into arguments the way Windows programs do: blanks
 // separate, double quotes group (and are removed), two quotes inside a quoted
 // run stand for one quote, a backslash run before a quote halves.
@@ -14,9 +16,22 @@ QStringList splitCommandLine(const QString& commandLine);
 // searched. Returns an empty text when nothing executable is found.
 QString findProgram(const QString& program);
 
-// Starts the command line as a child process (stdin from /dev/null, the
-// caller's stdout, stderr, environment and current directory, no other
-// descriptors) and waits for it to end, however long it takes. Returns the
-// exit status (128 + signal for a child killed by a signal). Raises
-// PlatformError naming the command line when the process cannot be created.
-int runProcessAndWait(const QString& commandLine);
+// How long runProcessAndWait lets a child run unless told otherwise: longer
+// than any password prompt a child may be waiting for.
+inline constexpr std::chrono::milliseconds defaultProcessTimeLimit = std::chrono::minutes(5);
+
+// Starts the command line as a child process in a process group of its own
+// (stdin from /dev/null, the caller's stdout, stderr, environment and current
+// directory, no other descriptors) and waits for it to end. Returns the exit
+// status (128 + signal for a child killed by a signal).
+//
+// While it waits, a running Qt application keeps painting and answering the
+// window system, but user input to its windows is discarded: nothing can
+// start in them until the child has ended.
+//
+// A child still running after timeLimit is ended with its whole process group
+// (SIGTERM, then SIGKILL) and PlatformError is raised naming the command
+// line. PlatformError naming the command line is raised as well when the
+// process cannot be created.
+int runProcessAndWait(const QString& commandLine,
+                      std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);

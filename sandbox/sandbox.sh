@@ -8,19 +8,29 @@
 #   sandbox.sh down DIR               tear down what DIR/env describes
 #
 # Layout: a "host" namespace where NetworkManager runs on a private D-Bus
-# system bus, and a "dhcp" namespace for the other ends:
+# system bus, a "dhcp" namespace for the other ends, and a "peer" namespace
+# for a second host on lan1's link:
 #   lan0 <-> srv0  192.0.2.1/24 on srv0, dnsmasq hands out 192.0.2.100-199
 #                  with router 192.0.2.1 and DNS server 192.0.2.53
-#   lan1 <-> srv1  198.51.100.1/24 on srv1, no DHCP server
+#   lan1 <-> srv1  198.51.100.1/24 on the dhcp side, no DHCP server; the
+#                  peer host holds 198.51.100.77 on the same link
 #   lan2 <-> srv2  203.0.113.1/24 on srv2, dnsmasq hands out 203.0.113.100-199
 #                  with router and DNS server 203.0.113.1
 # lan0 starts with automatic addressing, lan1 with 198.51.100.10/24, lan2
 # with no profile at all.
+#
+# Changes are authorised as on a desktop: polkitd answers on the private bus
+# with a rules folder of the sandbox's own, and two unprivileged users exist
+# for the run: SANDBOX_ALLOWED_USER, whom a rule lets change the network, and
+# SANDBOX_REFUSED_USER, left to the distribution's defaults (a password that
+# no agent can ask for here). sandbox/as_desktop_user.sh runs a command as
+# either. The try-out allows the person who called sudo as well.
 set -u
 
 SANDBOX_LAN0_SUBNET=192.0.2
 SANDBOX_LAN1_SUBNET=198.51.100
 SANDBOX_LAN2_SUBNET=203.0.113
+SANDBOX_PEER_ADDRESS=$SANDBOX_LAN1_SUBNET.77
 
 die() {
     echo "sandbox: $*" >&2
@@ -68,7 +78,6 @@ plugins=keyfile
 dhcp=internal
 dns=none
 no-auto-default=*
-auth-polkit=false
 
 [keyfile]
 path=$1/conns
@@ -111,6 +120,28 @@ make_links() {
     for n in 0 1 2; do
         ip -n "$DHCP_NS" link set "srv$n" up
     done
+    make_peer_host
+}
+
+# A second host on lan1's link: srv1 and the peer's link share a bridge on
+# the dhcp side, which takes over srv1's address.
+make_peer_host() {
+    ip netns add "$PEER_NS" || die "cannot create namespace $PEER_NS"
+    echo "PEER_NS=$PEER_NS" >>"$SANDBOX_DIR/env"
+    ip link add "tvp$RUN_ID" type veth peer name "tvq$RUN_ID" || die "cannot create veth pair"
+    ip link set "tvp$RUN_ID" netns "$PEER_NS" name peer1 || die "cannot move veth into $PEER_NS"
+    ip link set "tvq$RUN_ID" netns "$DHCP_NS" name srvp1 || die "cannot move veth into $DHCP_NS"
+    ip -n "$DHCP_NS" link add name bridge1 type bridge || die "cannot create the lan1 bridge"
+    ip -n "$DHCP_NS" addr del "$SANDBOX_LAN1_SUBNET.1/24" dev srv1
+    ip -n "$DHCP_NS" addr add "$SANDBOX_LAN1_SUBNET.1/24" dev bridge1
+    for link in srv1 srvp1; do
+        ip -n "$DHCP_NS" link set "$link" master bridge1
+        ip -n "$DHCP_NS" link set "$link" up
+    done
+    ip -n "$DHCP_NS" link set bridge1 up
+    ip -n "$PEER_NS" link set lo up
+    ip -n "$PEER_NS" addr add "$SANDBOX_PEER_ADDRESS/24" dev peer1
+    ip -n "$PEER_NS" link set peer1 up
 }
 
 start_bus() {
@@ -118,6 +149,55 @@ start_bus() {
     pid=$(dbus-daemon --config-file="$SANDBOX_DIR/bus.conf" --fork --print-pid) || die "cannot start dbus-daemon"
     echo "DBUS_PID=$pid" >>"$SANDBOX_DIR/env"
     echo "DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SANDBOX_DIR/bus.sock" >>"$SANDBOX_DIR/env"
+}
+
+# polkitd on the private bus, in a mount namespace of its own where the
+# sandbox's rules folder stands in for /etc/polkit-1/rules.d: nothing on the
+# machine changes, and the distribution's own rules still apply.
+start_polkit() {
+    mkdir -p "$SANDBOX_DIR/polkit-rules"
+    {
+        echo 'polkit.addRule(function(action, subject) {'
+        echo '    if (action.id.indexOf("org.freedesktop.NetworkManager.") == 0 &&'
+        echo '        ['
+        for user in "$@"; do
+            echo "            \"$user\","
+        done
+        echo '        ].indexOf(subject.user) >= 0) {'
+        echo '        return polkit.Result.YES;'
+        echo '    }'
+        echo '});'
+    } >"$SANDBOX_DIR/polkit-rules/10-tolvara-sandbox.rules"
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SANDBOX_DIR/bus.sock" unshare -m sh -c '
+        mount --bind "$1/polkit-rules" /etc/polkit-1/rules.d &&
+        exec /usr/lib/polkit-1/polkitd --no-debug' sh "$SANDBOX_DIR" >"$SANDBOX_DIR/polkit.log" 2>&1 &
+    echo "POLKIT_PID=$!" >>"$SANDBOX_DIR/env"
+    wait_for 20 polkit_answers || die "polkitd did not start (see $SANDBOX_DIR/polkit.log)"
+}
+
+polkit_answers() {
+    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SANDBOX_DIR/bus.sock" dbus-send --system --print-reply \
+        --dest=org.freedesktop.PolicyKit1 /org/freedesktop/PolicyKit1/Authority \
+        org.freedesktop.DBus.Properties.Get string:org.freedesktop.PolicyKit1.Authority string:BackendName
+}
+
+# An unprivileged user of the run's own, with a home folder in the sandbox.
+make_user() {
+    mkdir -p "$SANDBOX_DIR/home"
+    useradd --system --user-group --no-create-home --home-dir "$SANDBOX_DIR/home/$1" \
+        --shell /usr/sbin/nologin "$1" || die "cannot create user $1"
+    echo "SANDBOX_USER=$1" >>"$SANDBOX_DIR/env"
+    mkdir -m 700 "$SANDBOX_DIR/home/$1"
+    chown "$1:" "$SANDBOX_DIR/home/$1"
+}
+
+make_users() {
+    ALLOWED_USER=tolvara-allowed-$RUN_ID
+    REFUSED_USER=tolvara-refused-$RUN_ID
+    make_user "$ALLOWED_USER"
+    make_user "$REFUSED_USER"
+    echo "SANDBOX_ALLOWED_USER=$ALLOWED_USER" >>"$SANDBOX_DIR/env"
+    echo "SANDBOX_REFUSED_USER=$REFUSED_USER" >>"$SANDBOX_DIR/env"
 }
 
 start_dhcp_server() {
@@ -172,10 +252,17 @@ sandbox_up() {
     RUN_ID=$(od -An -N3 -tx1 /dev/urandom | tr -d ' \n')
     HOST_NS=tolvara-host-$RUN_ID
     DHCP_NS=tolvara-dhcp-$RUN_ID
+    PEER_NS=tolvara-peer-$RUN_ID
     : >"$SANDBOX_DIR/env"
+    # The users reach the bus socket and their homes; nothing here is listed.
+    chmod 711 "$SANDBOX_DIR"
     echo "SANDBOX_DIR=$SANDBOX_DIR" >>"$SANDBOX_DIR/env"
+    echo "SANDBOX_PEER_ADDRESS=$SANDBOX_PEER_ADDRESS" >>"$SANDBOX_DIR/env"
     make_links
+    make_users
     start_bus
+    # shellcheck disable=SC2086
+    start_polkit "$ALLOWED_USER" ${SANDBOX_ALSO_ALLOW:-}
     start_dhcp_server
     start_network_manager
     add_profiles
@@ -197,22 +284,32 @@ stop_pid() {
 sandbox_down() {
     env_file=$1/env
     [ -f "$env_file" ] || return 0
-    NM_PID= DNSMASQ_PID= DBUS_PID= HOST_NS= DHCP_NS= SANDBOX_DIR=
+    NM_PID= DNSMASQ_PID= DBUS_PID= POLKIT_PID= HOST_NS= DHCP_NS= PEER_NS= SANDBOX_DIR= users=
     while IFS='=' read -r key value; do
         case $key in
             NM_PID) NM_PID=$value ;;
             DNSMASQ_PID) DNSMASQ_PID=$value ;;
             DBUS_PID) DBUS_PID=$value ;;
+            POLKIT_PID) POLKIT_PID=$value ;;
             HOST_NS) HOST_NS=$value ;;
             DHCP_NS) DHCP_NS=$value ;;
+            PEER_NS) PEER_NS=$value ;;
             SANDBOX_DIR) SANDBOX_DIR=$value ;;
+            SANDBOX_USER) users="$users $value" ;;
         esac
     done <"$env_file"
+    # A NetworkManager stopped by a test must be able to take the signal.
+    [ -n "$NM_PID" ] && kill -CONT "$NM_PID" 2>/dev/null
     stop_pid "$NM_PID"
     stop_pid "$DNSMASQ_PID"
+    stop_pid "$POLKIT_PID"
     stop_pid "$DBUS_PID"
+    for user in $users; do
+        userdel "$user" 2>/dev/null
+    done
     [ -n "$HOST_NS" ] && ip netns delete "$HOST_NS" 2>/dev/null
     [ -n "$DHCP_NS" ] && ip netns delete "$DHCP_NS" 2>/dev/null
+    [ -n "$PEER_NS" ] && ip netns delete "$PEER_NS" 2>/dev/null
     [ -n "$SANDBOX_DIR" ] && rm -rf "$SANDBOX_DIR"
     return 0
 }
@@ -224,8 +321,13 @@ sandbox_run() {
     trap 'exit 130' INT TERM HUP
     (sandbox_up "$dir") || exit 1
     status=0
+    # The command sees what the env file describes, as variables.
+    set -a
+    # shellcheck disable=SC1091
+    . "$dir/env"
+    set +a
     DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus.sock" SANDBOX_DIR="$dir" \
-        ip netns exec "$(sed -n 's/^HOST_NS=//p' "$dir/env")" "$@" || status=$?
+        ip netns exec "$HOST_NS" "$@" || status=$?
     exit "$status"
 }
 

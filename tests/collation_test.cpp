@@ -35,6 +35,21 @@ TEST(CompareText, EmptyTextIsEqualOnlyToItself)
     EXPECT_TRUE(sameText(QString(), QStringLiteral("")));
     EXPECT_FALSE(sameText(QString(), QStringLiteral(" ")));
     EXPECT_FALSE(sameText(QStringLiteral("192.0.2.1"), QString()));
-    EXPECT_FALSE(sameText(QStringLiteral("a"), QStringLiteral("A")));
-    EXPECT_FALSE(sameText(QStringLiteral("ｔｒｕｅ"), QStringLiteral("true")));
+}
+
+// Texts a locale's collation may find equal: different width, kana, case.
+TEST(CompareText, TextsThatDifferNeverCompareEqual)
+{
+    const char* const pairs[][2] = {
+        {"ｔｒｕｅ", "true"}, {"あ", "ア"}, {"ｱ", "ア"}, {"２５５", "255"},
+        {"a", "A"},           {"有効", "有効 "}, {"成功", "成​功"},
+    };
+    for (const auto& pair : pairs) {
+        const QString a = QString::fromUtf8(pair[0]);
+        const QString b = QString::fromUtf8(pair[1]);
+        SCOPED_TRACE(std::string(pair[0]) + " vs " + pair[1]);
+        EXPECT_FALSE(sameText(a, b));
+        // Still an order: one way round is the other's opposite.
+        EXPECT_EQ(sign(compareText(a, b)), -sign(compareText(b, a)));
+    }
 }

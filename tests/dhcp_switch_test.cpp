@@ -27,6 +27,14 @@ protected:
         cannedConfiguration("192.0.2.150\r\n", "255.255.255.0\r\n", "192.0.2.1\r\n", "192.0.2.53\r\n",
                             "有効\r\n");
     }
+
+    // No lease ever; once the static address is put back, the adapter has it again.
+    void withoutLeaseUntilRestored()
+    {
+        cannedConfiguration("0.0.0.0\r\n", "\r\n", "\r\n", "\r\n", "有効\r\n");
+        cannedConfigurationAfter("enableStatic", "192.0.2.10\r\n", "255.255.255.0\r\n", "192.0.2.1\r\n",
+                                 "192.0.2.1\r\n", "無効\r\n");
+    }
 };
 
 TEST_F(DhcpSwitchTest, ImmediateLeaseRunsTheConfigurationTwiceAndShowsTheNewAddress)
@@ -63,32 +71,41 @@ TEST_F(DhcpSwitchTest, GatewayArrivingOnTheThirdRun)
     EXPECT_EQ(boxes[0].text, switched);
 }
 
-TEST_F(DhcpSwitchTest, LeaseThatNeverArrivesEndsWithinTheBoundWithAWarning)
+TEST_F(DhcpSwitchTest, LeaseThatNeverArrivesEndsWithinTheBoundAndPutsTheStaticAddressBack)
 {
     auto form = makeFormWithAdapterChosen();
     form->setDhcpWaitLimits(800ms, 50ms);
-    cannedConfiguration("0.0.0.0\r\n", "\r\n", "\r\n", "\r\n", "有効\r\n");
+    withoutLeaseUntilRestored();
     clearRuns();
     form->Button2->click();
+
     // The polls end by the bound: at most one run per pause, plus the last.
-    const int polls = count(runs(), "networkAdapterConfiguration");
+    const QStringList log = runs();
+    const int polls = count(log, "networkAdapterConfiguration") - 1;
     EXPECT_GE(polls, 2);
     EXPECT_LE(polls, 800 / 50 + 2);
+    // The static address from before the switch goes back, then the view is refreshed.
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.mid(log.size() - 2), QStringList({"enableStatic", "networkAdapterConfiguration"}));
+    EXPECT_EQ(given("enableStatic", 1), QByteArray("192.0.2.10\r\n"));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].style, 0x1030u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("DHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。"
+                                            "元のIPアドレスに戻しました。"));
     EXPECT_EQ(boxes[0].caption, QStringLiteral("警告"));
-    // The view shows what the adapter has now.
-    EXPECT_EQ(octets(*form), "0.0.0.0");
-    EXPECT_EQ(enabledPattern(*form), "0000");
-    EXPECT_FALSE(form->Button2->isEnabled());
+    EXPECT_EQ(boxes[0].style, 0x1030u);
+    // Both buttons are as before the switch, and the index was not rewritten.
+    EXPECT_EQ(octets(*form), "192.0.2.10");
+    EXPECT_EQ(enabledPattern(*form), "0001");
+    EXPECT_TRUE(form->Button1->isEnabled());
+    EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_EQ(form->findChildren<QProgressDialog*>().size(), 0);
 }
 
-TEST_F(DhcpSwitchTest, CancelEndsTheWaitAtOnce)
+TEST_F(DhcpSwitchTest, CancelEndsTheWaitAtOnceAndPutsTheStaticAddressBack)
 {
     auto form = makeFormWithAdapterChosen();
     form->setDhcpWaitLimits(60s, 100ms);
-    cannedConfiguration("0.0.0.0\r\n", "\r\n", "\r\n", "\r\n", "有効\r\n");
+    withoutLeaseUntilRestored();
     bool sawDialog = false;
     QTimer canceller;
     QObject::connect(&canceller, &QTimer::timeout, [&] {
@@ -107,8 +124,27 @@ TEST_F(DhcpSwitchTest, CancelEndsTheWaitAtOnce)
     // A 60 s bound with 100 ms pauses would allow some 600 polls; cancel ends it
     // soon after the dialog shows.
     EXPECT_LE(count(runs(), "networkAdapterConfiguration"), 30);
+    EXPECT_EQ(count(runs(), "enableStatic"), 1);
     ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("IPアドレスの自動取得を取り消しました。元のIPアドレスに戻しました。"));
     EXPECT_EQ(boxes[0].style, 0x1030u);
+    EXPECT_TRUE(form->Button2->isEnabled());
+}
+
+TEST_F(DhcpSwitchTest, AStaticAddressThatCannotBePutBackIsReportedAsAnError)
+{
+    auto form = makeFormWithAdapterChosen();
+    form->setDhcpWaitLimits(300ms, 50ms);
+    cannedConfiguration("0.0.0.0\r\n", "\r\n", "\r\n", "\r\n", "有効\r\n");
+    cannedResult("enableStatic", "失敗\r\n");
+    form->Button2->click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("エラー"));
+    EXPECT_EQ(boxes[0].style, 0x1010u);
+    EXPECT_TRUE(boxes[0].text.endsWith(
+        QStringLiteral("元のIPアドレスに戻せませんでした。ネットワークの設定を確認してください。")));
+    // The view shows what the adapter has: no address.
+    EXPECT_EQ(octets(*form), "0.0.0.0");
 }
 
 TEST_F(DhcpSwitchTest, FailurePutsTheStaticAddressBackAndLeavesTheView)

@@ -11,7 +11,13 @@ if [ "$name" = enableStatic ] && [ -f data/staticIPAddress.dat ]; then
 fi
 ls /proc/self/fd > "../fds.$name.$n" 2>/dev/null
 src=../canned/$name.$n
-[ -d "$src" ] || src=../canned/$name
+if [ ! -d "$src" ]; then
+    src=../canned/$name
+    # canned/NAME.after.OTHER/ once OTHER has run.
+    for after in ../canned/"$name".after.*; do
+        [ -d "$after" ] && grep -q -x "${after##*.after.}" ../runs.log && src=$after
+    done
+fi
 if [ -d "$src" ]; then cp -R "$src"/. data/; fi
 )";
 
@@ -49,6 +55,12 @@ void WindowTest::canned(const QString& script, const QString& file, const QByteA
     folder.writeBytes(dir + u'/' + file, bytes);
 }
 
+void WindowTest::cannedAfter(const QString& script, const QString& after, const QString& file,
+                             const QByteArray& bytes) const
+{
+    folder.writeBytes(QStringLiteral("canned/%1.after.%2/%3").arg(script, after, file), bytes);
+}
+
 void WindowTest::cannedConfiguration(const QByteArray& ip, const QByteArray& mask, const QByteArray& gateway,
                                      const QByteArray& dns, const QByteArray& dhcp, int run) const
 {
@@ -58,6 +70,19 @@ void WindowTest::cannedConfiguration(const QByteArray& ip, const QByteArray& mas
     canned(script, "gateway.dat", gateway, run);
     canned(script, "primaryDNS.dat", dns, run);
     canned(script, "dhcpEnabled.dat", dhcp, run);
+}
+
+void WindowTest::cannedConfigurationAfter(const QString& after, const QByteArray& ip, const QByteArray& mask,
+                                          const QByteArray& gateway, const QByteArray& dns,
+                                          const QByteArray& dhcp) const
+{
+    const QString script = QStringLiteral("networkAdapterConfiguration");
+    cannedAfter(script, after, "ipAddress.dat", ip);
+    cannedAfter(script, after, "subnetMask.dat", mask);
+    cannedAfter(script, after, "gateway.dat", gateway);
+    cannedAfter(script, after, "primaryDNS.dat", dns);
+    cannedAfter(script, after, "dhcpEnabled.dat", dhcp);
+    cannedAfter(script, after, "networkAdapterConfiguration.dat", "デバイス: lan0\r\n");
 }
 
 void WindowTest::cannedResult(const QString& script, const QByteArray& word, int run) const

@@ -9,12 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Failed expectations print texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // A temporary start folder with work/ and fixture scripts in place of the
 // adapter scripts. Each fixture script logs its run to runs.log, keeps a copy
 // of the address it was given, and copies the canned exchange files for that
-// run (canned/NAME.N/, else canned/NAME/) into work/data/. Message boxes are
+// run (canned/NAME.N/, else canned/NAME.after.OTHER/ once OTHER has run,
+// else canned/NAME/) into work/data/. Message boxes are
 // recorded instead of shown.
 class WindowTest : public ::testing::Test {
 protected:
@@ -25,6 +33,11 @@ protected:
     void canned(const QString& script, const QString& file, const QByteArray& bytes, int run = 0) const;
     void cannedConfiguration(const QByteArray& ip, const QByteArray& mask, const QByteArray& gateway,
                              const QByteArray& dns, const QByteArray& dhcp, int run = 0) const;
+    // The configuration a script gives on every run once another script has run.
+    void cannedAfter(const QString& script, const QString& after, const QString& file,
+                     const QByteArray& bytes) const;
+    void cannedConfigurationAfter(const QString& after, const QByteArray& ip, const QByteArray& mask,
+                                  const QByteArray& gateway, const QByteArray& dns, const QByteArray& dhcp) const;
     void cannedResult(const QString& script, const QByteArray& word, int run = 0) const;
     void cannedAdapterList(const QByteArray& bytes) const;
 

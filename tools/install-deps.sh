@@ -3,9 +3,9 @@
 # need ("run"), or those plus everything the test suite needs ("test").
 set -eu
 
-RUN_PACKAGES="cmake g++ make qt6-base-dev libgl-dev network-manager dnsmasq-base iproute2 dbus-daemon
-arping fonts-ipafont-gothic xvfb xauth x11-utils imagemagick"
-TEST_PACKAGES="libgtest-dev clang libclang-rt-14-dev xdotool desktop-file-utils"
+RUN_PACKAGES="cmake g++ make qt6-base-dev libgl-dev network-manager polkitd dnsmasq-base iproute2 dbus-daemon
+util-linux passwd fonts-ipafont-gothic xvfb xauth x11-utils imagemagick"
+TEST_PACKAGES="libgtest-dev clang libclang-rt-14-dev xdotool desktop-file-utils locales"
 
 case ${1:-} in
     run) packages=$RUN_PACKAGES ;;
@@ -29,4 +29,9 @@ if [ -n "$missing" ]; then
     apt-get update -q
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+fi
+
+# The tests run in the Japanese locale as well as in C.UTF-8.
+if [ "${1:-}" = test ] && ! locale -a 2>/dev/null | grep -q -i -x 'ja_JP.utf-\?8'; then
+    localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 fi

@@ -1,8 +1,14 @@
 # Shared by the four adapter scripts, which source it from work/. Every value
 # read from an exchange file is validated here before any command sees it.
-# Functions hand results back in variables rather than through $(...): each
+#
+# Helpers hand results back in variables rather than through $(...): each
 # command substitution costs a fork, and a refresh should cost little more
-# than its one nmcli call.
+# than its one nmcli call. A helper sets only the variables its comment names;
+# its scratch variables start with _ and its own name, so that a caller's
+# variables are never overwritten behind its back.
+#
+# Every external command is bounded in time: a NetworkManager that stops
+# answering must not keep a script, and so the tool, waiting for ever.
 
 set -u
 set -f
@@ -15,12 +21,34 @@ RESULT_SUCCESS=成功
 RESULT_FAILURE=失敗
 DHCP_ON=有効
 DHCP_OFF=無効
-# Written as the bytes themselves (a carriage return, a UTF-8 byte-order mark)
-# so that setting them costs no fork.
+# Written as the bytes themselves (a carriage return, a tab, a UTF-8
+# byte-order mark) so that setting them costs no fork.
 CR=''
-UTF8_MARK='﻿'
+TAB='	'
 NL='
 '
+UTF8_MARK='﻿'
+
+# Seconds a read of NetworkManager or the kernel may take, and a change: a
+# change may wait for the person to type a password into the desktop's
+# polkit agent.
+READ_BOUND=10
+CHANGE_BOUND=90
+
+# The kernel's ARP hardware type of the loopback device.
+ARPHRD_LOOPBACK=772
+
+# Runs a read-only command, bounded by READ_BOUND; 124 when it took too long.
+# --foreground keeps it in the script's process group, which the tool ends
+# as a whole when a script outlives its own bound.
+bounded_read() {
+    timeout --foreground -k 1 "$READ_BOUND" "$@"
+}
+
+# Runs a command that changes the network, bounded by CHANGE_BOUND.
+bounded_change() {
+    timeout --foreground -k 1 "$CHANGE_BOUND" "$@"
+}
 
 # Sets type_text to a Japanese name for a NetworkManager device type.
 type_label() {
@@ -29,23 +57,23 @@ type_label() {
         wifi) type_text="無線LAN" ;;
         bridge) type_text="ブリッジ" ;;
         bond) type_text="ボンディング" ;;
+        team) type_text="チーミング" ;;
         vlan) type_text="VLAN" ;;
-        tun) type_text="TUN/TAP" ;;
-        wireguard) type_text="WireGuard" ;;
         infiniband) type_text="InfiniBand" ;;
         "") type_text="不明" ;;
         *) type_text=$1 ;;
     esac
 }
 
-# Writes each argument as one line (CR LF) of data/FILE; no argument, an empty file.
+# Writes each argument after the first as one line (CR LF) of data/FILE; no
+# further argument, an empty file.
 write_lines() {
-    file=$1
+    _write_lines_file=$1
     shift
     if [ "$#" -eq 0 ]; then
-        : >"$DATA/$file"
+        : >"$DATA/$_write_lines_file"
     else
-        printf '%s\r\n' "$@" >"$DATA/$file"
+        printf '%s\r\n' "$@" >"$DATA/$_write_lines_file"
     fi
 }
 
@@ -77,23 +105,23 @@ valid_device_name() {
 selected_device() {
     device=
     first_line selectedNetworkAdapterIndex.dat || return 1
-    index=$line
-    case $index in
+    _selected_device_index=$line
+    case $_selected_device_index in
         "" | *[!0-9]* | 0*) return 1 ;;
     esac
-    [ "${#index}" -le 5 ] || return 1
+    [ "${#_selected_device_index}" -le 5 ] || return 1
     [ -f "$DATA/networkAdapterList.dat" ] || return 1
-    n=0
-    entry=
-    while IFS= read -r entry || [ -n "$entry" ]; do
-        n=$((n + 1))
-        [ "$n" -eq "$index" ] && break
+    _selected_device_n=0
+    _selected_device_entry=
+    while IFS= read -r _selected_device_entry || [ -n "$_selected_device_entry" ]; do
+        _selected_device_n=$((_selected_device_n + 1))
+        [ "$_selected_device_n" -eq "$_selected_device_index" ] && break
     done <"$DATA/networkAdapterList.dat"
-    [ "$n" -eq "$index" ] || return 1
-    entry=${entry%"$CR"}
-    entry=${entry#"$UTF8_MARK"}
-    valid_device_name "${entry%% *}" || return 1
-    device=${entry%% *}
+    [ "$_selected_device_n" -eq "$_selected_device_index" ] || return 1
+    _selected_device_entry=${_selected_device_entry%"$CR"}
+    _selected_device_entry=${_selected_device_entry#"$UTF8_MARK"}
+    valid_device_name "${_selected_device_entry%% *}" || return 1
+    device=${_selected_device_entry%% *}
 }
 
 # Sets octet to the decimal value of a token, or fails unless it is one to
@@ -108,47 +136,74 @@ octet_value() {
     [ "$octet" -le 255 ]
 }
 
+# Sets ipv4 to the canonical form of a dotted IPv4 address (four decimal
+# octets, dots only), or fails. Sets octet too, through octet_value.
+ipv4_address() {
+    ipv4=
+    case $1 in
+        *[!0-9.]* | *..* | .* | *.) return 1 ;;
+    esac
+    _ipv4_address_rest=$1
+    for _ in 1 2 3 4; do
+        [ -n "$_ipv4_address_rest" ] || return 1
+        _ipv4_address_token=${_ipv4_address_rest%%.*}
+        case $_ipv4_address_rest in
+            *.*) _ipv4_address_rest=${_ipv4_address_rest#*.} ;;
+            *) _ipv4_address_rest= ;;
+        esac
+        octet_value "$_ipv4_address_token" || return 1
+        ipv4=${ipv4:+$ipv4.}$octet
+    done
+    [ -z "$_ipv4_address_rest" ]
+}
+
 # Sets mask to the dotted form of a prefix length: 24 -> 255.255.255.0.
 prefix_to_mask() {
-    p=$1
+    _prefix_to_mask_left=$1
     mask=
-    for _ in 1 2 3 4; do
-        if [ "$p" -ge 8 ]; then
-            o=255
-            p=$((p - 8))
+    for _prefix_to_mask_octet in 1 2 3 4; do
+        if [ "$_prefix_to_mask_left" -ge 8 ]; then
+            _prefix_to_mask_octet=255
+            _prefix_to_mask_left=$((_prefix_to_mask_left - 8))
         else
-            o=$(((256 - (1 << (8 - p))) & 255))
-            p=0
+            _prefix_to_mask_octet=$(((256 - (1 << (8 - _prefix_to_mask_left))) & 255))
+            _prefix_to_mask_left=0
         fi
-        mask=${mask:+$mask.}$o
+        mask=${mask:+$mask.}$_prefix_to_mask_octet
     done
 }
 
 # Reads one device's facts from NetworkManager into dev_* variables with a
 # single nmcli call. The multi-line terse output is not escaped: split each
 # line at its first ':'. Fails with nmcli's status when it gives no answer
-# (8: NetworkManager is not running, 10: no such device).
+# (8: NetworkManager is not running, 10: no such device, 124: no answer in
+# time).
 read_device_facts() {
     dev_type= dev_hwaddr= dev_state= dev_connection= dev_uuid= dev_address= dev_gateway= dev_dns= dev_dhcp=
-    facts=$(nmcli -t -f GENERAL.TYPE,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
+    dev_vendor= dev_product=
+    _read_device_facts_out=$(bounded_read nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
         device show "$1" 2>/dev/null) || return
-    old_ifs=$IFS
+    _read_device_facts_ifs=$IFS
     IFS=$NL
-    for fact in $facts; do
-        value=${fact#*:}
-        case ${fact%%:*} in
-            GENERAL.TYPE) dev_type=$value ;;
-            GENERAL.HWADDR) dev_hwaddr=$value ;;
-            GENERAL.STATE) dev_state=$value ;;
-            GENERAL.CONNECTION) dev_connection=$value ;;
-            GENERAL.CON-UUID) dev_uuid=$value ;;
-            IP4.ADDRESS*) [ -n "$dev_address" ] || dev_address=$value ;;
-            IP4.GATEWAY) dev_gateway=$value ;;
-            IP4.DNS*) dev_dns=${dev_dns:+$dev_dns }$value ;;
+    for _read_device_facts_line in $_read_device_facts_out; do
+        _read_device_facts_value=${_read_device_facts_line#*:}
+        case ${_read_device_facts_line%%:*} in
+            GENERAL.TYPE) dev_type=$_read_device_facts_value ;;
+            GENERAL.VENDOR) dev_vendor=$_read_device_facts_value ;;
+            GENERAL.PRODUCT) dev_product=$_read_device_facts_value ;;
+            GENERAL.HWADDR) dev_hwaddr=$_read_device_facts_value ;;
+            GENERAL.STATE) dev_state=$_read_device_facts_value ;;
+            GENERAL.CONNECTION) dev_connection=$_read_device_facts_value ;;
+            GENERAL.CON-UUID) dev_uuid=$_read_device_facts_value ;;
+            IP4.ADDRESS*) [ -n "$dev_address" ] || dev_address=$_read_device_facts_value ;;
+            IP4.GATEWAY) dev_gateway=$_read_device_facts_value ;;
+            IP4.DNS*) dev_dns=${dev_dns:+$dev_dns }$_read_device_facts_value ;;
             DHCP4.OPTION*) dev_dhcp=yes ;;
         esac
     done
-    IFS=$old_ifs
+    IFS=$_read_device_facts_ifs
+    [ "$dev_vendor" = "--" ] && dev_vendor=
+    [ "$dev_product" = "--" ] && dev_product=
     [ "$dev_hwaddr" = "--" ] && dev_hwaddr=
     [ "$dev_connection" = "--" ] && dev_connection=
     [ "$dev_uuid" = "--" ] && dev_uuid=
@@ -167,6 +222,45 @@ valid_uuid() {
 # link up; a device that runs another profile, or none, is given this one
 # (waiting at most $3 seconds; 0 returns once NetworkManager took the request).
 apply_profile() {
-    nmcli device reapply "$1" >/dev/null 2>&1 && return 0
-    nmcli --wait "${3:-15}" connection up "$2" ifname "$1" >/dev/null 2>&1
+    bounded_change nmcli device reapply "$1" >/dev/null 2>&1 && return 0
+    bounded_change nmcli --wait "${3:-15}" connection up "$2" ifname "$1" >/dev/null 2>&1
+}
+
+# The static settings an adapter had before it was switched to automatic
+# addressing, kept so that they can be put back when no DHCP server answers:
+# the device, address/prefix, gateway, and the DNS servers separated by blanks.
+STATIC_BEFORE_DHCP=staticBeforeDHCP.dat
+
+# Sets saved_prefix, saved_gateway and saved_dns from data/staticBeforeDHCP.dat
+# when it was written for this device and this address; fails otherwise or
+# when anything in it is not what enableDHCP.vbs writes.
+saved_static_settings() {
+    saved_prefix= saved_gateway= saved_dns=
+    [ -f "$DATA/$STATIC_BEFORE_DHCP" ] || return 1
+    {
+        IFS= read -r _saved_static_device &&
+            IFS= read -r _saved_static_address &&
+            IFS= read -r _saved_static_gateway &&
+            IFS= read -r _saved_static_dns
+    } <"$DATA/$STATIC_BEFORE_DHCP" || return 1
+    [ "${_saved_static_device%"$CR"}" = "$1" ] || return 1
+    _saved_static_address=${_saved_static_address%"$CR"}
+    [ "${_saved_static_address%/*}" = "$2" ] || return 1
+    saved_prefix=${_saved_static_address#*/}
+    case $saved_prefix in
+        "" | *[!0-9]*) return 1 ;;
+    esac
+    [ "$saved_prefix" -ge 1 ] && [ "$saved_prefix" -le 32 ] || return 1
+    _saved_static_gateway=${_saved_static_gateway%"$CR"}
+    if [ -n "$_saved_static_gateway" ]; then
+        ipv4_address "$_saved_static_gateway" || return 1
+        saved_gateway=$ipv4
+    fi
+    _saved_static_ifs=$IFS
+    IFS=' '
+    for _saved_static_server in ${_saved_static_dns%"$CR"}; do
+        ipv4_address "$_saved_static_server" || { IFS=$_saved_static_ifs; return 1; }
+        saved_dns=${saved_dns:+$saved_dns }$ipv4
+    done
+    IFS=$_saved_static_ifs
 }

@@ -1,7 +1,7 @@
 # Writes the chosen adapter's configuration: ipAddress.dat, subnetMask.dat,
 # gateway.dat, primaryDNS.dat, dhcpEnabled.dat and a readable description in
 # networkAdapterConfiguration.dat. One nmcli call in the usual case; the
-# kernel answers when NetworkManager does not run.
+# kernel answers when NetworkManager does not.
 . ./adapter_common.sh
 
 # Sets state_text to a Japanese name for a device state ("100 (connected)").
@@ -18,17 +18,18 @@ state_label() {
     esac
 }
 
+# Writes the five value files from ADDRESS/PREFIX (or nothing), GATEWAY, the
+# blank-separated DNS servers and the DHCP word. No address is 0.0.0.0 with
+# an empty mask.
 write_configuration() {
-    address=${1%/*}
-    prefix=${1#*/}
-    mask=
     if [ -z "$1" ]; then
-        address=0.0.0.0
+        write_lines ipAddress.dat 0.0.0.0
+        write_lines subnetMask.dat
     else
-        prefix_to_mask "$prefix"
+        write_lines ipAddress.dat "${1%/*}"
+        prefix_to_mask "${1#*/}"
+        write_lines subnetMask.dat "$mask"
     fi
-    write_lines ipAddress.dat "$address"
-    if [ -n "$mask" ]; then write_lines subnetMask.dat "$mask"; else write_lines subnetMask.dat; fi
     write_lines gateway.dat "$2"
     write_lines primaryDNS.dat "${3%% *}"
     write_lines dhcpEnabled.dat "$4"
@@ -40,48 +41,63 @@ write_unknown() {
     write_lines networkAdapterConfiguration.dat "$1"
 }
 
-# From the kernel alone: no DNS per device and no profile to change.
-configuration_from_kernel() {
-    device=$1
-    why=$2
-    address=
-    dynamic=no
+# Sets kernel_address (address/prefix) and kernel_dynamic (yes/no) for a device.
+read_kernel_facts() {
+    kernel_address= kernel_dynamic=no
     # shellcheck disable=SC2046
-    set -- $(ip -o -4 addr show dev "$device" 2>/dev/null)
+    set -- $(bounded_read ip -o -4 addr show dev "$1" 2>/dev/null)
     while [ "$#" -gt 0 ]; do
         case $1 in
-            inet) [ -z "$address" ] && address=${2:-} ;;
-            dynamic) dynamic=yes ;;
+            inet) [ -z "$kernel_address" ] && kernel_address=${2:-} ;;
+            dynamic) kernel_dynamic=yes ;;
         esac
         shift
     done
-    gateway=
-    set -- $(ip -4 route show default dev "$device" 2>/dev/null)
-    [ "${1:-}" = default ] && [ "${2:-}" = via ] && gateway=${3:-}
-    dns=
-    if [ -r /etc/resolv.conf ]; then
-        while read -r key value _; do
-            [ "$key" = nameserver ] && { dns=$value; break; }
-        done </etc/resolv.conf
+}
+
+# Sets kernel_gateway to the device's default route, if it has one.
+read_kernel_gateway() {
+    kernel_gateway=
+    # shellcheck disable=SC2046
+    set -- $(bounded_read ip -4 route show default dev "$1" 2>/dev/null)
+    [ "${1:-}" = default ] && [ "${2:-}" = via ] && kernel_gateway=${3:-}
+}
+
+# Sets resolver to the first name server of /etc/resolv.conf, if it is an
+# IPv4 address.
+read_resolver() {
+    resolver=
+    [ -r /etc/resolv.conf ] || return 0
+    while read -r _read_resolver_key _read_resolver_value _; do
+        if [ "$_read_resolver_key" = nameserver ]; then
+            ipv4_address "$_read_resolver_value" && resolver=$ipv4
+            return 0
+        fi
+    done </etc/resolv.conf
+}
+
+# From the kernel alone: no DNS per device and no profile to change.
+configuration_from_kernel() {
+    read_kernel_facts "$1"
+    read_kernel_gateway "$1"
+    read_resolver
+    _from_kernel_dhcp=$DHCP_OFF
+    _from_kernel_source="固定"
+    if [ "$kernel_dynamic" = yes ]; then
+        _from_kernel_dhcp=$DHCP_ON
+        _from_kernel_source="自動 (DHCP)"
     fi
-    case $dns in *[!0-9.]*) dns= ;; esac
-    dhcp=$DHCP_OFF
-    source_label="固定"
-    if [ "$dynamic" = yes ]; then
-        dhcp=$DHCP_ON
-        source_label="自動 (DHCP)"
-    fi
-    hwaddr=
-    [ -r "/sys/class/net/$device/address" ] && read -r hwaddr <"/sys/class/net/$device/address"
-    write_configuration "$address" "$gateway" "$dns" "$dhcp"
+    _from_kernel_hwaddr=
+    [ -r "/sys/class/net/$1/address" ] && read -r _from_kernel_hwaddr <"/sys/class/net/$1/address"
+    write_configuration "$kernel_address" "$kernel_gateway" "$resolver" "$_from_kernel_dhcp"
     write_lines networkAdapterConfiguration.dat \
-        "デバイス: $device" \
-        "MACアドレス: ${hwaddr:-なし}" \
-        "IPv4アドレス: ${address:-なし}" \
-        "デフォルトゲートウェイ: ${gateway:-なし}" \
-        "DNSサーバー: ${dns:-なし}" \
-        "アドレスの取得: $source_label" \
-        "$why"
+        "デバイス: $1" \
+        "MACアドレス: ${_from_kernel_hwaddr:-なし}" \
+        "IPv4アドレス: ${kernel_address:-なし}" \
+        "デフォルトゲートウェイ: ${kernel_gateway:-なし}" \
+        "DNSサーバー: ${resolver:-なし}" \
+        "アドレスの取得: $_from_kernel_source" \
+        "$2"
 }
 
 # Whether the device gets its address automatically: a DHCP lease says so at
@@ -91,36 +107,51 @@ automatic_addressing() {
     [ "$dev_dhcp" = yes ] && return 0
     [ -n "$dev_address" ] && return 1
     valid_uuid "$dev_uuid" || return 1
-    method=$(nmcli -g ipv4.method connection show "$dev_uuid" 2>/dev/null) || return 1
-    [ "$method" = auto ]
+    _automatic_addressing_method=$(bounded_read nmcli -g ipv4.method connection show "$dev_uuid" 2>/dev/null) ||
+        return 1
+    [ "$_automatic_addressing_method" = auto ]
+}
+
+# Sets network_text to the Wi-Fi network (SSID) a device is joined to, from
+# the profile it runs; empty for other devices.
+wifi_network() {
+    network_text=
+    [ "$dev_type" = wifi ] && valid_uuid "$dev_uuid" || return 0
+    network_text=$(bounded_read nmcli -g 802-11-wireless.ssid connection show "$dev_uuid" 2>/dev/null) ||
+        network_text=
 }
 
 configuration_from_nm() {
-    device=$1
-    dhcp=$DHCP_OFF
-    source_label="固定"
+    _from_nm_dhcp=$DHCP_OFF
+    _from_nm_source="固定"
     if automatic_addressing; then
-        dhcp=$DHCP_ON
-        source_label="自動 (DHCP)"
+        _from_nm_dhcp=$DHCP_ON
+        _from_nm_source="自動 (DHCP)"
     fi
-    [ -z "$dev_connection" ] && source_label="プロファイルなし"
-    write_configuration "$dev_address" "$dev_gateway" "$dev_dns" "$dhcp"
+    [ -z "$dev_connection" ] && _from_nm_source="プロファイルなし"
+    write_configuration "$dev_address" "$dev_gateway" "$dev_dns" "$_from_nm_dhcp"
     type_label "$dev_type"
     state_label "$dev_state"
-    dns_list=
-    for server in $dev_dns; do
-        dns_list=${dns_list:+$dns_list, }$server
+    wifi_network
+    _from_nm_dns=
+    for _from_nm_server in $dev_dns; do
+        _from_nm_dns=${_from_nm_dns:+$_from_nm_dns, }$_from_nm_server
     done
-    write_lines networkAdapterConfiguration.dat \
-        "デバイス: $device" \
-        "種類: $type_text" \
-        "接続: ${dev_connection:-なし}" \
+    _from_nm_hardware=$dev_vendor
+    [ -n "$dev_product" ] && _from_nm_hardware=${_from_nm_hardware:+$_from_nm_hardware }$dev_product
+    set -- \
+        "デバイス: $1" \
+        "種類: $type_text"
+    [ -n "$_from_nm_hardware" ] && set -- "$@" "製品: $_from_nm_hardware"
+    set -- "$@" "接続: ${dev_connection:-なし}"
+    [ -n "$network_text" ] && set -- "$@" "ネットワーク (SSID): $network_text"
+    write_lines networkAdapterConfiguration.dat "$@" \
         "状態: $state_text" \
         "MACアドレス: ${dev_hwaddr:-なし}" \
         "IPv4アドレス: ${dev_address:-なし}" \
         "デフォルトゲートウェイ: ${dev_gateway:-なし}" \
-        "DNSサーバー: ${dns_list:-なし}" \
-        "アドレスの取得: $source_label"
+        "DNSサーバー: ${_from_nm_dns:-なし}" \
+        "アドレスの取得: $_from_nm_source"
 }
 
 selected_device || {
@@ -132,11 +163,12 @@ status=$?
 if [ "$status" -eq 0 ]; then
     configuration_from_nm "$device"
 elif [ -e "/sys/class/net/$device" ]; then
-    if [ "$status" -eq 10 ]; then
-        configuration_from_kernel "$device" "NetworkManager がこのアダプタを管理していないため、設定を変更できません。"
-    else
-        configuration_from_kernel "$device" "NetworkManager が動作していないため、設定を変更できません。"
-    fi
+    case $status in
+        10) why="NetworkManager がこのアダプタを管理していないため、設定を変更できません。" ;;
+        124) why="NetworkManager が応答しないため、設定を変更できません。" ;;
+        *) why="NetworkManager が動作していないため、設定を変更できません。" ;;
+    esac
+    configuration_from_kernel "$device" "$why"
 else
     write_unknown "ネットワークアダプタ $device が見つかりません。"
     exit 1

@@ -1,60 +1,103 @@
-# Writes data/networkAdapterList.dat: one line per network device, loopback
-# excepted, ordered by interface name. A line starts with the interface name
-# and holds only what stays while the adapter is unchanged (name, type,
-# vendor and product), never its state or addresses.
+# Writes data/networkAdapterList.dat: one line per adapter a person can set an
+# address on, ordered by interface name. A line is "NAME - TYPE" and nothing
+# that changes while the adapter stays (its state, addresses, the network it
+# is joined to), so that the list text stays the same from run to run.
 . ./adapter_common.sh
 
-# "name<TAB>type<TAB>vendor<TAB>product" per device, from NetworkManager.
+# Which devices are listed, in one place: those NetworkManager manages
+# itself, of a kind that takes an IPv4 profile. Devices that other software
+# creates and drives (veth pairs and bridges of containers, tun/tap and
+# WireGuard devices of VPNs, Wi-Fi P2P, loopback) are left unmanaged by
+# NetworkManager or driven externally, and their kinds are not listed either.
+listed_kind() {
+    case $1 in
+        ethernet | wifi | bond | bridge | vlan | team | infiniband) return 0 ;;
+    esac
+    return 1
+}
+
+listed_state() {
+    case $1 in
+        10\ * | *external*) return 1 ;;
+    esac
+    return 0
+}
+
+# Sets listing to "name<TAB>type" lines of the listed devices, from one nmcli
+# call; fails when NetworkManager gives no answer.
 devices_from_nm() {
-    nmcli -t -f GENERAL.DEVICE,GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT device show 2>/dev/null |
-        awk -F: '
-            function flush() { if (name != "") print name "\t" type "\t" vendor "\t" product; name = type = vendor = product = "" }
-            { key = $1; value = substr($0, length($1) + 2) }
-            key == "GENERAL.DEVICE" { flush(); name = value }
-            key == "GENERAL.TYPE" { type = value }
-            key == "GENERAL.VENDOR" { vendor = value }
-            key == "GENERAL.PRODUCT" { product = value }
-            END { flush() }'
-}
-
-# The same from the kernel, when NetworkManager is not running.
-devices_from_kernel() {
-    set +f
-    paths=$(printf '%s\n' /sys/class/net/*)
-    set -f
-    for path in $paths; do
-        name=${path##*/}
-        [ -e "$path" ] || continue
-        kind=ethernet
-        if [ -d "$path/wireless" ] || [ -d "$path/phy80211" ]; then
-            kind=wifi
-        elif [ -d "$path/bridge" ]; then
-            kind=bridge
-        elif [ "$(cat "$path/type" 2>/dev/null)" = 772 ]; then
-            kind=loopback
-        fi
-        printf '%s\t%s\t\t\n' "$name" "$kind"
+    listing=
+    _devices_from_nm_out=$(bounded_read nmcli -t -f GENERAL.DEVICE,GENERAL.TYPE,GENERAL.STATE device show 2>/dev/null) ||
+        return 1
+    _devices_from_nm_name= _devices_from_nm_type=
+    _devices_from_nm_ifs=$IFS
+    IFS=$NL
+    for _devices_from_nm_line in $_devices_from_nm_out; do
+        _devices_from_nm_value=${_devices_from_nm_line#*:}
+        case ${_devices_from_nm_line%%:*} in
+            GENERAL.DEVICE) _devices_from_nm_name=$_devices_from_nm_value ;;
+            GENERAL.TYPE) _devices_from_nm_type=$_devices_from_nm_value ;;
+            GENERAL.STATE)
+                if listed_kind "$_devices_from_nm_type" && listed_state "$_devices_from_nm_value"; then
+                    listing=$listing$_devices_from_nm_name$TAB$_devices_from_nm_type$NL
+                fi
+                ;;
+        esac
     done
+    IFS=$_devices_from_nm_ifs
 }
 
-list_devices() {
-    listing=$(devices_from_nm)
-    if [ -z "$listing" ]; then
-        listing=$(devices_from_kernel)
+# Sets kind to the device type NetworkManager would report for a kernel
+# device, from sysfs: the kernel names bridges, bonds, VLANs and Wi-Fi;
+# anything else with a link-layer address counts as ethernet.
+kernel_kind() {
+    kind=ethernet
+    _kernel_kind_path=/sys/class/net/$1
+    _kernel_kind_type=
+    [ -r "$_kernel_kind_path/type" ] && read -r _kernel_kind_type <"$_kernel_kind_path/type"
+    _kernel_kind_devtype=
+    if [ -r "$_kernel_kind_path/uevent" ]; then
+        while IFS='=' read -r _kernel_kind_key _kernel_kind_value; do
+            [ "$_kernel_kind_key" = DEVTYPE ] && _kernel_kind_devtype=$_kernel_kind_value
+        done <"$_kernel_kind_path/uevent"
     fi
-    printf '%s\n' "$listing" | LC_ALL=C sort -t "$(printf '\t')" -k1,1
+    if [ "$_kernel_kind_type" = "$ARPHRD_LOOPBACK" ]; then
+        kind=loopback
+    elif [ -e "$_kernel_kind_path/tun_flags" ]; then
+        kind=tun
+    elif [ -d "$_kernel_kind_path/wireless" ] || [ -d "$_kernel_kind_path/phy80211" ]; then
+        kind=wifi
+    elif [ -d "$_kernel_kind_path/bridge" ]; then
+        kind=bridge
+    elif [ -d "$_kernel_kind_path/bonding" ]; then
+        kind=bond
+    elif [ -n "$_kernel_kind_devtype" ]; then
+        # vlan, wireguard, team, ...: the kernel's word is NetworkManager's.
+        kind=$_kernel_kind_devtype
+    fi
 }
 
-tab=$(printf '\t')
-list_devices | {
-    while IFS=$tab read -r name kind vendor product; do
-        [ -n "$name" ] || continue
-        [ "$kind" = loopback ] && continue
+# The same from the kernel, when NetworkManager does not answer. The kernel
+# cannot tell which devices NetworkManager would leave alone, so only the
+# kinds decide here.
+devices_from_kernel() {
+    listing=
+    set +f
+    for _devices_from_kernel_path in /sys/class/net/*; do
+        set -f
+        [ -e "$_devices_from_kernel_path" ] || continue
+        _devices_from_kernel_name=${_devices_from_kernel_path##*/}
+        kernel_kind "$_devices_from_kernel_name"
+        listed_kind "$kind" && listing=$listing$_devices_from_kernel_name$TAB$kind$NL
+    done
+    set -f
+}
+
+devices_from_nm || devices_from_kernel
+printf '%s' "$listing" | LC_ALL=C sort -t "$TAB" -k1,1 | {
+    while IFS=$TAB read -r name kind; do
+        valid_device_name "$name" || continue
         type_label "$kind"
-        line="$name - $type_text"
-        hardware=$vendor
-        [ -n "$product" ] && hardware=${hardware:+$hardware }$product
-        [ -n "$hardware" ] && line="$line - $hardware"
-        printf '%s\r\n' "$line"
+        printf '%s - %s\r\n' "$name" "$type_text"
     done >"$DATA/networkAdapterList.dat"
 }
