@@ -228,22 +228,27 @@ apply_profile() {
 
 # The static settings an adapter had before it was switched to automatic
 # addressing, kept so that they can be put back when no DHCP server answers:
-# the device, address/prefix, gateway, and the DNS servers separated by blanks.
+# one line each for the device, its profile's UUID, address/prefix, gateway,
+# and the DNS servers separated by blanks.
 STATIC_BEFORE_DHCP=staticBeforeDHCP.dat
 
-# Sets saved_prefix, saved_gateway and saved_dns from data/staticBeforeDHCP.dat
-# when it was written for this device and this address; fails otherwise or
-# when anything in it is not what enableDHCP.vbs writes.
+# Sets saved_uuid, saved_prefix, saved_gateway and saved_dns from
+# data/staticBeforeDHCP.dat when it was written for this device and this
+# address; fails otherwise or when anything in it is not what enableDHCP.vbs
+# writes.
 saved_static_settings() {
-    saved_prefix= saved_gateway= saved_dns=
+    saved_uuid= saved_prefix= saved_gateway= saved_dns=
     [ -f "$DATA/$STATIC_BEFORE_DHCP" ] || return 1
     {
         IFS= read -r _saved_static_device &&
+            IFS= read -r _saved_static_uuid &&
             IFS= read -r _saved_static_address &&
             IFS= read -r _saved_static_gateway &&
             IFS= read -r _saved_static_dns
     } <"$DATA/$STATIC_BEFORE_DHCP" || return 1
     [ "${_saved_static_device%"$CR"}" = "$1" ] || return 1
+    _saved_static_uuid=${_saved_static_uuid%"$CR"}
+    valid_uuid "$_saved_static_uuid" || return 1
     _saved_static_address=${_saved_static_address%"$CR"}
     [ "${_saved_static_address%/*}" = "$2" ] || return 1
     saved_prefix=${_saved_static_address#*/}
@@ -263,4 +268,5 @@ saved_static_settings() {
         saved_dns=${saved_dns:+$saved_dns }$ipv4
     done
     IFS=$_saved_static_ifs
+    saved_uuid=$_saved_static_uuid
 }

@@ -74,19 +74,22 @@ probe_status=$?
 # 1: another host answered for the address.
 [ "$probe_status" -ne 1 ] || exit 1
 [ "$facts_status" -eq 0 ] || exit 1
-valid_uuid "$dev_uuid" || exit 1
 
-# The prefix, gateway and DNS servers that go with the address: those it had
-# before a switch to automatic addressing, else the device's current ones.
+# The profile, prefix, gateway and DNS servers that go with the address:
+# those it had before a switch to automatic addressing (the device may have
+# given up on that profile by now), else the device's current ones.
 if saved_static_settings "$device" "$requested"; then
+    uuid=${dev_uuid:-$saved_uuid}
     prefix=$saved_prefix
     gateway=$saved_gateway
     dns=$saved_dns
 else
+    uuid=$dev_uuid
     prefix=${dev_address#*/}
     gateway=$dev_gateway
     dns=$dev_dns
 fi
+valid_uuid "$uuid" || exit 1
 case $prefix in
     "" | *[!0-9]*) exit 1 ;;
 esac
@@ -98,9 +101,9 @@ for server in $dns; do
     dns_servers=${dns_servers:+$dns_servers,}$server
 done
 
-bounded_change nmcli connection modify "$dev_uuid" ipv4.method manual ipv4.addresses "$requested/$prefix" \
+bounded_change nmcli connection modify "$uuid" ipv4.method manual ipv4.addresses "$requested/$prefix" \
     ipv4.gateway "$gateway" ipv4.dns "$dns_servers" >/dev/null 2>&1 || exit 1
-apply_profile "$device" "$dev_uuid" || exit 1
+apply_profile "$device" "$uuid" || exit 1
 kernel_shows "$device" "$requested" || exit 1
 
 rm -f "$DATA/$STATIC_BEFORE_DHCP"

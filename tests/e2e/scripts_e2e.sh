@@ -1,26 +1,50 @@
 #!/bin/sh
 # End-to-end checks of the adapter scripts against the sandbox network's real
-# NetworkManager and DHCP server. Runs inside the sandbox's host namespace:
+# NetworkManager and DHCP server. Runs as root inside the sandbox's host
+# namespace, and runs every script as a desktop user would, unprivileged
+# (the sandbox's allowed user unless a check says otherwise):
 #   sandbox/sandbox.sh run tests/e2e/scripts_e2e.sh BUILD_DIR
 # Prints one line per check and "N passed, N failed" at the end.
 set -u
 
 build=$(cd "${1:?usage: scripts_e2e.sh BUILD_DIR}" && pwd)
-golden=$(cd "$(dirname "$0")/golden" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+golden=$here/golden
+as_user=$here/../../sandbox/as_desktop_user.sh
 root=$(mktemp -d /tmp/tolvara-e2e.XXXXXX)
-trap 'rm -rf "$root"' EXIT
+trap 'kill -CONT "$NM_PID" 2>/dev/null; rm -rf "$root"' EXIT
+# A start folder the users own, with the stand-in and the scripts in it: the
+# build folder need not be theirs to read.
+chmod 755 "$root"
 mkdir -p "$root/start/work/data"
+cp "$build/wscript" "$root/wscript"
 cp "$build/work/"* "$root/start/work/"
 work=$root/start/work
 data=$work/data
+as_whom=allowed
+start_folder_for() {
+    chown -R "$1:" "$root/start"
+}
+start_folder_for "$SANDBOX_ALLOWED_USER"
 
-. "$(dirname "$0")/../lib/check.sh"
+. "$here/../lib/check.sh"
 
-# Runs a script the way the tool does: from work/, after a fresh flag.
+# Runs a script the way the tool does: from work/, after a fresh flag, as
+# the user in as_whom.
 run_script() {
     printf 'true\r\n' >"$data/executeFlag.dat"
-    (cd "$work" && "$build/wscript" "$1") >/dev/null 2>&1
+    "$as_user" "$as_whom" sh -c 'cd "$1" && exec "$2" "$3"' sh "$work" "$root/wscript" "$1" >/dev/null 2>&1
 }
+
+neighbour_known() {
+    case $(ip neigh show to "$1" dev "$2") in
+        *lladdr*) return 0 ;;
+    esac
+    return 1
+}
+
+# Seconds since the epoch, to bound how long a script took.
+now() { date +%s; }
 
 line0() {
     IFS= read -r l <"$data/$1" || [ -n "$l" ]
@@ -87,11 +111,26 @@ printf '\357\273\277198.51.100.21\r\nfe80::1\r\n' >"$data/staticIPAddress.dat"
 run_script enableStatic.vbs
 check "static change reads the tool's copy of ipAddress.dat" equals "$(kernel_address lan1)" "198.51.100.21/24"
 
-printf '198.51.100.1\r\n' >"$data/staticIPAddress.dat"
-run_script enableStatic.vbs
-check "address another host holds is refused" equals "$(line0 enableStatic.dat)" "失敗"
+# The peer host holds an address that is neither the gateway nor a DHCP server's.
+for taken in 198.51.100.1 "$SANDBOX_PEER_ADDRESS" "$SANDBOX_PEER_ADDRESS"; do
+    printf '%s\r\n' "$taken" >"$data/staticIPAddress.dat"
+    run_script enableStatic.vbs
+    check "address another host holds ($taken) is refused" equals "$(line0 enableStatic.dat)" "失敗"
+done
 check "refused address changes nothing" equals "$(kernel_address lan1)" "198.51.100.21/24"
 check "refused address leaves the profile" equals "$(nm_field lan1 ipv4.addresses)" "198.51.100.21/24"
+check "the peer left a neighbour entry" neighbour_known "$SANDBOX_PEER_ADDRESS" lan1
+# The peer goes away; its entry stays behind for a while, and must not refuse
+# an address that is free now.
+ip -n "$PEER_NS" addr flush dev peer1
+printf '%s\r\n' "$SANDBOX_PEER_ADDRESS" >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "an address whose host has gone is accepted" equals "$(line0 enableStatic.dat)" "成功"
+check "... and is in the kernel" equals "$(kernel_address lan1)" "$SANDBOX_PEER_ADDRESS/24"
+ip -n "$PEER_NS" addr add "$SANDBOX_PEER_ADDRESS/24" dev peer1
+printf '198.51.100.21\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "back to a free address" equals "$(kernel_address lan1)" "198.51.100.21/24"
 
 # --- automatic addressing ----------------------------------------------------
 choose 1
@@ -118,6 +157,23 @@ check "switch to DHCP gives it a profile" equals "$(line0 enableDHCP.dat)" "成�
 check "its own profile, named after it" equals "$(nmcli -g GENERAL.CONNECTION device show lan2)" "lan2"
 check "gateway and DNS arrive on the new profile" wait_gateway
 check "lease from the second range" equals "$(line0 gateway.dat)" "203.0.113.1"
+
+# --- no DHCP server: the static settings come back ----------------------------
+choose 2
+before=$(kernel_address lan1)
+run_script enableDHCP.vbs
+check "lan1 switched to DHCP" equals "$(nm_field lan1 ipv4.method)" "auto"
+check "its static settings are kept" test -s "$data/staticBeforeDHCP.dat"
+sleep 2
+run_script networkAdapterConfiguration.vbs
+check "no lease on lan1" equals "$(line0 gateway.dat)" ""
+printf '%s\r\n' "${before%/*}" >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "the old address goes back" equals "$(line0 enableStatic.dat)" "成功"
+check "... in the kernel" equals "$(kernel_address lan1)" "$before"
+check "... in the profile, with its gateway and DNS" \
+    equals "$(nm_field lan1 ipv4.method) $(nm_field lan1 ipv4.addresses) $(nm_field lan1 ipv4.gateway) $(nm_field lan1 ipv4.dns)" \
+    "manual $before 198.51.100.1 198.51.100.1"
 
 # --- hostile exchange files --------------------------------------------------
 choose 2
@@ -155,8 +211,54 @@ check "nothing was run that a file named" test ! -e "$root/pwned" -a ! -e "$root
 stray=$(find "$root" -newer "$root/marker" -type f ! -path "$data/*" | grep -v -e "$root/list.good" -e "$root/description")
 check "nothing written outside work/data" equals "$stray" ""
 
-# --- NetworkManager stopped ---------------------------------------------------
-nm_pid=$(sed -n 's/^NM_PID=//p' "$SANDBOX_DIR/env")
+# --- the refused user -----------------------------------------------------------
+# Reading needs no authorisation; every change is refused, at once, and
+# changes nothing.
+as_whom=refused
+start_folder_for "$SANDBOX_REFUSED_USER"
+choose 1
+run_script networkAdapterList.vbs
+check "refused user: the list" cmp -s "$data/networkAdapterList.dat" "$root/list.before"
+run_script networkAdapterConfiguration.vbs
+check "refused user: the configuration" equals "$(line0 dhcpEnabled.dat)" "有効"
+choose 2
+before=$(kernel_address lan1)
+printf '198.51.100.32\r\n' >"$data/staticIPAddress.dat"
+started=$(now)
+run_script enableStatic.vbs
+check "refused user: a static change fails" equals "$(line0 enableStatic.dat)" "失敗"
+run_script enableDHCP.vbs
+check "refused user: a DHCP switch fails" equals "$(line0 enableDHCP.dat)" "失敗"
+check "refused user: both refused within seconds" test $(($(now) - started)) -le 5
+check "refused user: nothing changed" equals "$(kernel_address lan1)" "$before"
+check "refused user: the profile is as it was" equals "$(nm_field lan1 ipv4.method)/$(nm_field lan1 ipv4.addresses)" \
+    "manual/$before"
+as_whom=allowed
+start_folder_for "$SANDBOX_ALLOWED_USER"
+
+# --- NetworkManager not answering ----------------------------------------------
+# Stopped, not ended: every call waits for an answer that does not come. Each
+# script ends within its read bound (10 s, a little more for the shell) with
+# its failure word, and nothing is half-changed once it answers again.
+kill -STOP "$NM_PID"
+choose 2
+for script in networkAdapterConfiguration enableStatic enableDHCP; do
+    printf '198.51.100.33\r\n' >"$data/staticIPAddress.dat"
+    started=$(now)
+    run_script "$script.vbs"
+    check "NetworkManager stopped: $script ends within its bound" test $(($(now) - started)) -le 13
+done
+check "NetworkManager stopped: the static change failed" equals "$(line0 enableStatic.dat)" "失敗"
+check "NetworkManager stopped: the DHCP switch failed" equals "$(line0 enableDHCP.dat)" "失敗"
+check "NetworkManager stopped: the description says so" grep -q "NetworkManager が応答しない" \
+    "$data/networkAdapterConfiguration.dat"
+kill -CONT "$NM_PID"
+sleep 1
+check "NetworkManager answering again: nothing changed" equals "$(kernel_address lan1)" "$before"
+check "NetworkManager answering again: the profile is as it was" equals "$(nm_field lan1 ipv4.addresses)" "$before"
+
+# --- NetworkManager ended -----------------------------------------------------
+nm_pid=$NM_PID
 kill "$nm_pid"
 for _ in $(seq 1 50); do kill -0 "$nm_pid" 2>/dev/null || break; sleep 0.1; done
 run_script networkAdapterList.vbs
