@@ -1,12 +1,15 @@
 // Journeys through the real window with the real adapter scripts, against the
 // sandbox network's NetworkManager and DHCP server. Runs inside the sandbox's
-// host namespace (see sandbox/sandbox.sh run); message boxes are recorded.
+// host namespace as one of its desktop users (see
+// tests/e2e/as_desktop_user_test.sh): RefusedUser* as the user polkit refuses,
+// the rest as the user it allows. Message boxes are recorded.
 #include "app/Unit1.h"
 #include "e2e/sandbox_queries.h"
 #include "platform/message_box.h"
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -14,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -23,6 +28,7 @@ class WindowJourneyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_NE(::geteuid(), 0u) << "the journeys run as a desktop user, not as root";
         ASSERT_TRUE(folder_.isValid());
         previousDirectory_ = QDir::currentPath();
         const QString scripts = QString::fromLocal8Bit(qgetenv("TOLVARA_SCRIPTS"));
@@ -124,22 +130,68 @@ TEST_F(WindowJourneyTest, AnAddressAnotherHostHoldsIsRefusedAndTheOldOneStays)
     choose("lan1");
     const QString before = kernelAddress("lan1");
     const QString shown = octets();
-    form_->ComboBox5->setCurrentIndex(1); // 198.51.100.1 is the other end's
+    // The peer host on lan1's link holds it.
+    const QString peer = QString::fromLocal8Bit(qgetenv("SANDBOX_PEER_ADDRESS"));
+    ASSERT_TRUE(peer.startsWith("198.51.100.")) << peer.toStdString();
+    form_->ComboBox5->setCurrentIndex(peer.section('.', 3).toInt());
     form_->Button1->click();
     EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更できませんでした。"));
     EXPECT_EQ(boxes_.back().style, 0x1010u);
     EXPECT_EQ(kernelAddress("lan1"), before);
+    EXPECT_EQ(profileField("lan1", "ipv4.addresses"), before);
     EXPECT_EQ(octets(), shown);
 }
 
-TEST_F(WindowJourneyTest, DhcpWithoutAServerEndsWithinTheBound)
+TEST_F(WindowJourneyTest, DhcpWithoutAServerPutsTheStaticConfigurationBack)
 {
     choose("lan1");
     ASSERT_TRUE(form_->Button2->isEnabled());
-    form_->setDhcpWaitLimits(6s, 200ms);
+    const QString before = kernelAddress("lan1");
+    const QString gateway = profileField("lan1", "ipv4.gateway");
+    const QString dns = profileField("lan1", "ipv4.dns");
+    form_->setDhcpWaitLimits(4s, 200ms);
     form_->Button2->click();
-    // The click returned: the wait ended by its bound, with the warning.
-    ASSERT_FALSE(boxes_.empty());
+    // The click returned: the wait ended by its bound, and the old
+    // configuration is back, in the kernel and the profile alike.
+    ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_.back().style, 0x1030u);
-    EXPECT_EQ(profileField("lan1", "ipv4.method"), "auto");
+    EXPECT_TRUE(lastBox().endsWith(QStringLiteral("元のIPアドレスに戻しました。"))) << lastBox().toStdString();
+    EXPECT_EQ(kernelAddress("lan1"), before);
+    EXPECT_EQ(profileField("lan1", "ipv4.method"), "manual");
+    EXPECT_EQ(profileField("lan1", "ipv4.addresses"), before);
+    EXPECT_EQ(profileField("lan1", "ipv4.gateway"), gateway);
+    EXPECT_EQ(profileField("lan1", "ipv4.dns"), dns);
+    EXPECT_EQ(octets() + "/24", before);
+    EXPECT_TRUE(form_->Button1->isEnabled());
+    EXPECT_TRUE(form_->Button2->isEnabled());
+}
+
+// As the user polkit refuses: reading works, every change ends in the
+// failure box at once, and nothing on the adapter changes.
+using RefusedUserTest = WindowJourneyTest;
+
+TEST_F(RefusedUserTest, SeesTheConfigurationButCannotChangeIt)
+{
+    choose("lan0");
+    ASSERT_TRUE(boxes_.empty()) << lastBox().toStdString();
+    EXPECT_EQ(octets() + "/24", kernelAddress("lan0"));
+
+    choose("lan1");
+    const QString before = kernelAddress("lan1");
+    const QString shown = octets();
+    ASSERT_TRUE(form_->Button1->isEnabled());
+    form_->ComboBox5->setCurrentIndex(60);
+    QElapsedTimer clock;
+    clock.start();
+    form_->Button1->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更できませんでした。"));
+    EXPECT_EQ(octets(), shown);
+
+    form_->Button2->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("IPアドレスを自動取得に切り換えられませんでした。"));
+    EXPECT_LT(clock.elapsed(), 10000) << "a refusal must not hang";
+    EXPECT_EQ(kernelAddress("lan1"), before);
+    EXPECT_EQ(profileField("lan1", "ipv4.method"), "manual");
+    EXPECT_EQ(profileField("lan1", "ipv4.addresses"), before);
+    EXPECT_EQ(boxes_.size(), 2u);
 }
