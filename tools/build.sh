@@ -3,6 +3,9 @@
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-$source_dir/build}
-shift 2>/dev/null || true
+# dash, Debian's sh, ends the script on a shift with nothing to shift.
+if [ "$#" -gt 0 ]; then
+    shift
+fi
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 cmake --build "$build_dir" -j "$(nproc)"

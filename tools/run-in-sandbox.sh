@@ -1,20 +1,29 @@
 #!/bin/sh
-# Runs the tool from BUILD_DIR inside the sandbox's host namespace, from a
-# fresh start folder holding a copy of the real scripts.
+# Runs the tool from BUILD_DIR inside the sandbox's host namespace as a
+# desktop user (the person who called sudo, else the sandbox's allowed user),
+# from a fresh start folder of theirs holding a copy of the real scripts.
 set -eu
 build_dir=$(cd "$1" && pwd)
-start=$(mktemp -d /tmp/tolvara-start.XXXXXX)
-trap 'rm -rf "$start"' EXIT
-mkdir "$start/work"
-cp "$build_dir/work/"* "$start/work/"
-cd "$start"
+here=$(cd "$(dirname "$0")" && pwd)
+user=${SANDBOX_ALSO_ALLOW:-$SANDBOX_ALLOWED_USER}
+
+start=$(mktemp -d "$SANDBOX_DIR/start.XXXXXX")
+chmod 755 "$start"
+cp "$build_dir/tolvara" "$build_dir/wscript" "$start/"
+mkdir -p "$start/run/work"
+cp "$build_dir/work/"* "$start/run/work/" 2>/dev/null || true
+chown -R "$user:" "$start/run"
+
+as_user() {
+    exec "$here/../sandbox/as_desktop_user.sh" "$user" sh -c 'cd "$1" && shift && exec "$@"' sh "$start/run" "$@"
+}
 
 display_works() {
     [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1
 }
 
 if display_works; then
-    "$build_dir/tolvara"
+    as_user "$start/tolvara"
     exit 0
 fi
 
@@ -23,10 +32,11 @@ number=90
 while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
 Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; rm -rf "$start"' EXIT
-export DISPLAY=":$number"
+trap 'kill "$xvfb_pid" 2>/dev/null' EXIT
+DISPLAY=":$number"
+export DISPLAY
 for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-"$build_dir/tolvara" &
+as_user "$start/tolvara" &
 tool_pid=$!
 sleep 3
 shot=${TOLVARA_SCREENSHOT:-/tmp/tolvara-try-out.png}

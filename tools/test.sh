@@ -3,7 +3,10 @@
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 "$source_dir/tools/install-deps.sh" test
-"$source_dir/tools/build.sh" "$source_dir/build"
+# The build command README gives for running on the machine's own adapters,
+# exactly as written there.
+cd "$source_dir"
+sh tools/build.sh
 cd "$source_dir/build"
 ctest --output-on-failure -j "$(nproc)"
 # The same unit and window tests under AddressSanitizer and UBSan, then a
