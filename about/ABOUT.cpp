@@ -2,6 +2,7 @@
 
 #include "app/app_font.h"
 #include "app/fixed_label.h"
+#include "app/screen_centre.h"
 #include "app/slot_guard.h"
 
 #include <QFrame>
@@ -27,8 +28,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setGeometry(24, 24, 281, 161);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Panel1->setLineWidth(2);
+    // An outer lowered and an inner raised edge: an etched frame.
+    Panel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Panel1->setLineWidth(1);
+    Panel1->setMidLineWidth(0);
 
     ProgramIcon = new QLabel(Panel1);
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
@@ -49,6 +52,15 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     OKButton->setDefault(true);
     OKButton->setFocus();
     connect(OKButton, &QPushButton::clicked, this, [this] { runGuarded(this, [this] { OKButtonClick(this); }); });
+}
+
+void TAboutBox::setVisible(bool visible)
+{
+    // Centred on the screen, not over the main window as dialogs are by default.
+    if (visible) {
+        centreOnScreen(*this);
+    }
+    QDialog::setVisible(visible);
 }
 
 void TAboutBox::OKButtonClick(QObject* /*sender*/)

@@ -7,7 +7,8 @@ class QLabel;
 class QPushButton;
 
 // The About box: created hidden at start and shown modally on demand, the
-// same window every time. Enter closes it through OKButton; Esc does nothing.
+// same window every time, centred on the screen. Enter closes it through
+// OKButton; Esc does nothing.
 class TAboutBox : public QDialog {
     Q_OBJECT
 
@@ -15,6 +16,7 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
     void OKButtonClick(QObject* sender);
+    void setVisible(bool visible) override;
 
     QFrame* Panel1 = nullptr;
     QLabel* ProgramIcon = nullptr;

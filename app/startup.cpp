@@ -3,23 +3,12 @@
 #include "about/ABOUT.h"
 #include "app/Unit1.h"
 #include "app/error_display.h"
+#include "app/screen_centre.h"
 #include "platform/platform_error.h"
 
 #include <QApplication>
-#include <QScreen>
 
 namespace {
-
-void centreOnScreen(QWidget& window)
-{
-    const QScreen* screen = window.screen();
-    if (screen == nullptr) {
-        return;
-    }
-    QRect frame = window.frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
-}
 
 void runWindows()
 {

@@ -5,6 +5,7 @@
 #include "platform/system_error_text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -57,9 +58,14 @@ QByteArray encodeExchangeText(const QString& text, TextEncoding encoding)
 namespace {
 
 // The reason a file operation failed: the system's error number, read right
-// after the failing call, in our words; Qt's own text when there is none.
-QString failureReason(int error, const QFileDevice& file)
+// after the failing call, in our words. Qt refuses a few cases itself,
+// without one: a folder where the file should be is told apart here; Qt's
+// own text is the last resort.
+QString failureReason(int error, const QFileDevice& file, const QString& path)
 {
+    if (error == 0 && QFileInfo(path).isDir()) {
+        error = EISDIR;
+    }
     return error != 0 ? systemErrorText(error) : file.errorString();
 }
 
@@ -128,13 +134,13 @@ void ExchangeFile::loadFromFile(const QString& path)
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         const int error = errno;
-        throw PlatformError(QStringLiteral("ファイル %1 を開けません（%2）").arg(path, failureReason(error, file)));
+        throw PlatformError(QStringLiteral("ファイル %1 を開けません（%2）").arg(path, failureReason(error, file, path)));
     }
     errno = 0;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         const int error = errno;
-        throw PlatformError(QStringLiteral("ファイル %1 を読めません（%2）").arg(path, failureReason(error, file)));
+        throw PlatformError(QStringLiteral("ファイル %1 を読めません（%2）").arg(path, failureReason(error, file, path)));
     }
     TextEncoding encoding = TextEncoding::SystemCodePage;
     lines_ = splitLines(decodeExchangeBytes(bytes, encoding, path));
@@ -147,7 +153,7 @@ void ExchangeFile::saveToFile(const QString& path) const
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        raiseCannotCreate(path, failureReason(errno, file));
+        raiseCannotCreate(path, failureReason(errno, file, path));
     }
     const QByteArray bytes = encodeExchangeText(text(), encoding_);
     // A short write only fills the buffer, and commit() does not report a
@@ -155,13 +161,13 @@ void ExchangeFile::saveToFile(const QString& path) const
     // the previous file stays as it was.
     errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = failureReason(errno, file);
+        const QString reason = failureReason(errno, file, path);
         file.cancelWriting();
         raiseCannotCreate(path, reason);
     }
     errno = 0;
     if (!file.commit()) {
-        raiseCannotCreate(path, failureReason(errno, file));
+        raiseCannotCreate(path, failureReason(errno, file, path));
     }
 }
 

@@ -10,9 +10,12 @@ class QWidget;
 namespace MessageBoxStyle {
 inline constexpr unsigned Ok = 0x0;
 inline constexpr unsigned IconError = 0x10;
+inline constexpr unsigned IconQuestion = 0x20;
 inline constexpr unsigned IconWarning = 0x30;
 inline constexpr unsigned IconInformation = 0x40;
 inline constexpr unsigned SystemModal = 0x1000;
+// The bits that choose the icon.
+inline constexpr unsigned IconMask = 0xF0;
 } // namespace MessageBoxStyle
 
 // The button a closed message box reports.

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -41,6 +42,9 @@ TEST_F(AboutBoxTest, ControlsAndTexts)
     EXPECT_EQ(box.OKButton->text(), QStringLiteral("OK"));
     EXPECT_TRUE(box.OKButton->isDefault());
     EXPECT_EQ(box.Panel1->geometry(), QRect(24, 24, 281, 161));
+    // An etched edge: outer lowered, inner raised.
+    EXPECT_EQ(box.Panel1->frameShape(), QFrame::Box);
+    EXPECT_EQ(box.Panel1->frameShadow(), QFrame::Sunken);
     EXPECT_EQ(box.ProgramIcon->geometry(), QRect(8, 8, 64, 64));
     ASSERT_FALSE(box.ProgramIcon->pixmap().isNull());
     EXPECT_EQ(box.ProgramIcon->pixmap().size(), QSize(64, 64));
@@ -80,4 +84,22 @@ TEST_F(AboutBoxTest, MenuTextsAndExit)
     ASSERT_TRUE(form->isVisible());
     form->N2->trigger();
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(AboutBoxTest, OpensCentredOnTheScreenNotOverTheMainWindow)
+{
+    const auto form = makeForm();
+    TAboutBox box(form.get());
+    form->setAboutBox(&box);
+    form->show();
+    form->move(0, 0);
+    QPoint centre;
+    QPoint screenCentre;
+    QTimer::singleShot(0, [&] {
+        centre = box.frameGeometry().center();
+        screenCentre = box.screen()->availableGeometry().center();
+        box.close();
+    });
+    form->N4->trigger();
+    EXPECT_LE((centre - screenCentre).manhattanLength(), 4) << centre.x() << "," << centre.y();
 }

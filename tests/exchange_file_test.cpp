@@ -197,10 +197,25 @@ TEST(ExchangeFileWrite, FullDiskLeavesThePreviousFileIntact)
     }
     writeExchangeLine("full/index.dat", "2");
     std::system(("dd if=/dev/zero of='" + mountPoint + "/filler' bs=1k count=100 2>/dev/null").constData());
+    // Fill what is left to the last byte: even a few bytes do not fit.
+    std::system(("dd if=/dev/zero of='" + mountPoint + "/last' bs=1 count=4096 2>/dev/null").constData());
     ExchangeFile big;
     big.setText(QString(200000, u'x'));
     EXPECT_THROW(big.saveToFile("full/index.dat"), PlatformError);
     EXPECT_THROW(writeExchangeLine("full/new.dat", QString(100000, u'y')), PlatformError);
+    // A write small enough to stay in the file's buffer fails only when it is
+    // flushed; that must be seen too, and name the file and the reason.
+    try {
+        writeExchangeLine("full/index.dat", "1");
+        ADD_FAILURE() << "a buffered write to a full disk reported success";
+    } catch (const PlatformError& error) {
+        EXPECT_TRUE(error.message().contains("full/index.dat")) << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QStringLiteral("ディスクの空き容量が足りません")))
+            << error.message().toStdString();
+    }
+    ExchangeFile list;
+    list.setText(QStringLiteral("lan0 - イーサネット\r\n"));
+    EXPECT_THROW(list.saveToFile("full/index.dat"), PlatformError);
     EXPECT_EQ(folder.readBytes("full/index.dat"), QByteArray("2\r\n"));
     std::system(("umount '" + mountPoint + "'").constData());
 }
@@ -216,4 +231,38 @@ TEST(ExchangeFileRead, MegabyteFileWithOnlyCarriageReturns)
     const ExchangeFile file = ExchangeFile::read("big.dat");
     EXPECT_EQ(file.count(), 100000);
     EXPECT_EQ(file.line(99999), QStringLiteral("255.0.0"));
+}
+
+// The messages a person reads: the file, and the reason in our own words.
+TEST(ExchangeFileErrors, NameTheFileAndTheReasonInJapanese)
+{
+    const TemporaryWorkFolder folder;
+    folder.makeDirectory("folder");
+    folder.writeBytes("plain", "x");
+    const struct {
+        const char* path;
+        bool write;
+        const char* reason;
+    } cases[] = {
+        {"missing.dat", false, "ファイルまたはフォルダが見つかりません"},
+        {"folder", true, "フォルダです"},
+        {"plain/x.dat", false, "パスの途中がフォルダではありません"},
+        {"plain/x.dat", true, "パスの途中がフォルダではありません"},
+        {"no-folder/x.dat", true, "ファイルまたはフォルダが見つかりません"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.write ? " (write)" : " (read)"));
+        try {
+            if (c.write) {
+                writeExchangeLine(QString::fromUtf8(c.path), "1");
+            } else {
+                ExchangeFile::read(QString::fromUtf8(c.path));
+            }
+            ADD_FAILURE() << "no error raised";
+        } catch (const PlatformError& error) {
+            EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.path))) << error.message().toStdString();
+            EXPECT_TRUE(error.message().endsWith(QStringLiteral("（%1）").arg(QString::fromUtf8(c.reason))))
+                << error.message().toStdString();
+        }
+    }
 }

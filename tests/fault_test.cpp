@@ -27,9 +27,8 @@ using FaultTest = WindowTest;
 TEST_F(FaultTest, ScriptsSeeOnlyStandardDescriptors)
 {
     const auto form = makeFormWithAdapterChosen();
-    // ls lists its own /proc/self/fd: 0, 1, 2 and the directory it reads.
     const QByteArray fds = folder.readBytes("fds.networkAdapterConfiguration.1");
-    EXPECT_EQ(fds, QByteArray("0\n1\n2\n3\n")) << fds.toStdString();
+    EXPECT_EQ(fds, QByteArray("open:\n")) << fds.toStdString();
 }
 
 TEST_F(FaultTest, StaticScriptThatCrashesHalfWayIsAFailure)

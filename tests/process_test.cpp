@@ -53,15 +53,15 @@ TEST(RunProcessAndWait, ChildGetsDevNullStdinTheCurrentDirectoryAndNoOtherDescri
     // A descriptor the parent opened without close-on-exec must not reach the child.
     const int leaked = ::open("/dev/null", O_RDONLY);
     ASSERT_GE(leaked, 3);
-    runProcessAndWait("sh -c \"pwd > where.txt; ls /proc/self/fd > fds.txt; "
-                      "readlink /proc/self/fd/0 > stdin.txt\"");
+    // The child's shell names every open descriptor above 2 itself: its
+    // builtin test opens nothing, whatever numbers are free.
+    runProcessAndWait("sh -c \"pwd > where.txt; readlink /proc/self/fd/0 > stdin.txt; open=; n=3; "
+                      "while [ $n -lt 1024 ]; do [ -e /proc/$$/fd/$n ] && open=\\\"$open $n\\\"; n=$((n + 1)); "
+                      "done; echo \\\"open:$open\\\" > fds.txt\"");
     ::close(leaked);
     EXPECT_EQ(folder.readBytes("where.txt").trimmed(), QDir(folder.path()).canonicalPath().toUtf8());
     EXPECT_EQ(folder.readBytes("stdin.txt").trimmed(), QByteArray("/dev/null"));
-    // ls itself opens one descriptor for the directory it lists.
-    const QList<QByteArray> fds = folder.readBytes("fds.txt").trimmed().split('\n');
-    EXPECT_LE(fds.size(), 4) << folder.readBytes("fds.txt").toStdString();
-    EXPECT_FALSE(fds.contains(QByteArray::number(leaked)));
+    EXPECT_EQ(folder.readBytes("fds.txt"), QByteArray("open:\n"));
 }
 
 TEST(RunProcessAndWait, MissingProgramRaisesNamingTheCommandLine)

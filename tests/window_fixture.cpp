@@ -9,7 +9,10 @@ n=$(grep -c -x "$name" ../runs.log)
 if [ "$name" = enableStatic ] && [ -f data/staticIPAddress.dat ]; then
     cp data/staticIPAddress.dat "../given.$name.$n"
 fi
-ls /proc/self/fd > "../fds.$name.$n" 2>/dev/null
+# A child names the descriptors above 2 it got: the shell's own (the script it
+# reads) are close-on-exec.
+sh -c 'open=; n=3; while [ $n -lt 1024 ]; do [ -e /proc/$$/fd/$n ] && open="$open $n"; n=$((n + 1)); done
+echo "open:$open"' > "../fds.$name.$n"
 src=../canned/$name.$n
 if [ ! -d "$src" ]; then
     src=../canned/$name

@@ -131,4 +131,29 @@ if kill -0 "$tool_pid" 2>/dev/null; then status=running; else wait "$tool_pid"; 
 tool_pid=
 check "終了 ends the tool with status 0 ($status)" test "$status" = 0
 
+# An error at start: the standard error display, captioned with the empty
+# application title on the real X server (Qt would put its own name there).
+mkdir -p "$root/broken/work/data"
+echo ': writes no list' >"$root/broken/work/networkAdapterList.vbs"
+(cd "$root/broken" && exec "$build/tolvara") >"$root/broken.log" 2>&1 &
+tool_pid=$!
+error_box=$(timeout 10 xdotool search --sync --onlyvisible --class '^tolvara$' 2>/dev/null | head -n 1)
+check "an error at start shows a box" test -n "$error_box"
+if [ -n "$error_box" ]; then
+    sleep 0.3
+    check "the error box's title is empty" test "$(xprop -id "$error_box" _NET_WM_NAME WM_NAME)" = \
+        "$(printf '_NET_WM_NAME(UTF8_STRING) = \nWM_NAME(STRING) = ')"
+    import -window "$error_box" "$artifacts/error-box.png"
+    xdotool windowfocus --sync "$error_box" 2>/dev/null
+    xdotool key Return
+fi
+# Bounded: a tool that stays is ended after 5 s and fails the check.
+(sleep 5 && kill "$tool_pid" 2>/dev/null) &
+guard_pid=$!
+wait "$tool_pid"
+status=$?
+kill "$guard_pid" 2>/dev/null
+tool_pid=
+check "the tool ends with status 0 after the error box ($status)" test "$status" = 0
+
 finish_checks "desktop smoke"
