@@ -17,7 +17,9 @@
 #   lan2 <-> srv2  203.0.113.1/24 on srv2, dnsmasq hands out 203.0.113.100-199
 #                  with router and DNS server 203.0.113.1
 # lan0 starts with automatic addressing, lan1 with 198.51.100.10/24, lan2
-# with no profile at all.
+# with no profile at all. lanbr0 is a bridge of NetworkManager's own, with a
+# profile (10.20.0.10/24) and no ports. As on a Debian desktop, veth devices
+# that NetworkManager did not create (a container's) stay unmanaged.
 #
 # Changes are authorised as on a desktop: polkitd answers on the private bus
 # with a rules folder of the sandbox's own, and two unprivileged users exist
@@ -81,7 +83,9 @@ no-auto-default=*
 
 [keyfile]
 path=$1/conns
-unmanaged-devices=none
+# Debian leaves veths that other software creates to it (a udev rule there;
+# there is no udev here); the sandbox's own links are veths too.
+unmanaged-devices=driver:veth,except:interface-name:lan0,except:interface-name:lan1,except:interface-name:lan2
 
 [logging]
 level=WARN
@@ -241,7 +245,11 @@ add_profiles() {
         ipv4.method manual ipv4.addresses "$SANDBOX_LAN1_SUBNET.10/24" \
         ipv4.gateway "$SANDBOX_LAN1_SUBNET.1" ipv4.dns "$SANDBOX_LAN1_SUBNET.1" \
         ipv6.method disabled >/dev/null || die "cannot add profile for lan1"
+    nm_in_host nmcli connection add type bridge ifname lanbr0 con-name sandbox-lanbr0 bridge.stp no \
+        ipv4.method manual ipv4.addresses 10.20.0.10/24 ipv4.gateway 10.20.0.1 ipv4.dns 10.20.0.1 \
+        ipv6.method disabled >/dev/null || die "cannot add the bridge lanbr0"
     nm_in_host nmcli --wait 30 connection up sandbox-lan1 >/dev/null || die "cannot activate lan1"
+    nm_in_host nmcli --wait 30 connection up sandbox-lanbr0 >/dev/null || die "cannot activate lanbr0"
     nm_in_host nmcli --wait 30 connection up sandbox-lan0 >/dev/null || die "lan0 got no lease"
 }
 

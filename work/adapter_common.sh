@@ -102,6 +102,7 @@ valid_device_name() {
 
 # Sets device to the adapter chosen in selectedNetworkAdapterIndex.dat: the
 # first word of that line of networkAdapterList.dat. Fails on anything else.
+# Sets line too, through first_line.
 selected_device() {
     device=
     first_line selectedNetworkAdapterIndex.dat || return 1

@@ -69,14 +69,40 @@ wait_gateway() {
 
 # --- the list --------------------------------------------------------------
 run_script networkAdapterList.vbs
-check "list names every device but loopback, by name" \
-    equals "$(cat "$data/networkAdapterList.dat")" "$(printf 'lan0 - イーサネット\r\nlan1 - イーサネット\r\nlan2 - イーサネット\r')"
+check "list names the adapters by name and kind" \
+    equals "$(cat "$data/networkAdapterList.dat")" \
+    "$(printf 'lan0 - イーサネット\r\nlan1 - イーサネット\r\nlan2 - イーサネット\r\nlanbr0 - ブリッジ\r')"
 cp "$data/networkAdapterList.dat" "$root/list.before"
 ip link set lan1 down
 run_script networkAdapterList.vbs
 check "list stays the same when a link goes down" cmp -s "$data/networkAdapterList.dat" "$root/list.before"
 ip link set lan1 up
+
+# A container (a veth pair into a namespace of its own, a bridge with an
+# address) and a VPN's tun device come and go between two runs: none of them
+# is an adapter a person sets an address on, and the list stays the same.
+container_ns=tolvara-ctr-${HOST_NS#tolvara-host-}
+ip netns add "$container_ns"
+ip link add vethctr0 type veth peer name eth0 netns "$container_ns"
+ip link add name ctrbr0 type bridge
+ip link set vethctr0 master ctrbr0
+ip addr add 172.30.0.1/16 dev ctrbr0
+ip link set ctrbr0 up
+ip link set vethctr0 up
+ip tuntap add dev tun0 mode tun
+ip link set tun0 up
 sleep 1
+run_script networkAdapterList.vbs
+check "a container's veth and bridge and a tun device leave the list as it was" \
+    cmp -s "$data/networkAdapterList.dat" "$root/list.before"
+ip link delete tun0
+ip link delete ctrbr0
+ip link delete vethctr0 2>/dev/null
+ip netns delete "$container_ns"
+sleep 0.5
+run_script networkAdapterList.vbs
+check "... and so does their going" cmp -s "$data/networkAdapterList.dat" "$root/list.before"
+sleep 0.5
 
 # --- the configuration -----------------------------------------------------
 choose 2
@@ -131,6 +157,14 @@ ip -n "$PEER_NS" addr add "$SANDBOX_PEER_ADDRESS/24" dev peer1
 printf '198.51.100.21\r\n' >"$data/staticIPAddress.dat"
 run_script enableStatic.vbs
 check "back to a free address" equals "$(kernel_address lan1)" "198.51.100.21/24"
+
+# --- a bridge of NetworkManager's own -------------------------------------------
+choose 4
+printf '10.20.0.20\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "the bridge's address changes" equals "$(line0 enableStatic.dat)" "成功"
+check "... in the kernel" equals "$(kernel_address lanbr0)" "10.20.0.20/24"
+check "... in its profile" equals "$(nm_field lanbr0 ipv4.addresses)" "10.20.0.20/24"
 
 # --- automatic addressing ----------------------------------------------------
 choose 1
@@ -190,7 +224,7 @@ done
 check "hostile addresses changed nothing" equals "$(kernel_address lan1)" "$before"
 
 printf '198.51.100.31\r\n' >"$data/staticIPAddress.dat"
-for index in 0 4 -1 '1;touch ../../pwned' '$(touch ../../pwned)' '01' '2 1' '99999999999999999999' '--help' ''; do
+for index in 0 5 -1 '1;touch ../../pwned' '$(touch ../../pwned)' '01' '2 1' '99999999999999999999' '--help' ''; do
     printf '%s\r\n' "$index" >"$data/selectedNetworkAdapterIndex.dat"
     run_script enableStatic.vbs
     check "index [$index] refused by the static script" equals "$(line0 enableStatic.dat)" "失敗"
@@ -267,6 +301,8 @@ choose 2
 run_script networkAdapterConfiguration.vbs
 check "without NetworkManager the address comes from the kernel" equals "$(line0 ipAddress.dat)/24" "$(kernel_address lan1)"
 check "without NetworkManager the description says so" grep -q "NetworkManager が動作していない" "$data/networkAdapterConfiguration.dat"
+check "without NetworkManager the description gives the address with its prefix" \
+    grep -q "^IPv4アドレス: $(kernel_address lan1)" "$data/networkAdapterConfiguration.dat"
 printf '198.51.100.40\r\n' >"$data/staticIPAddress.dat"
 run_script enableStatic.vbs
 check "without NetworkManager a static change fails" equals "$(line0 enableStatic.dat)" "失敗"

@@ -5,14 +5,14 @@ passed=0
 failed=0
 
 check() {
-    name=$1
+    _check_name=$1
     shift
     if "$@"; then
         passed=$((passed + 1))
-        echo "ok   $name"
+        echo "ok   $_check_name"
     else
         failed=$((failed + 1))
-        echo "FAIL $name"
+        echo "FAIL $_check_name"
     fi
 }
 

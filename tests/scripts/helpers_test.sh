@@ -1,0 +1,82 @@
+#!/bin/sh
+# The adapter scripts' shared helpers, without a network: each sets only the
+# variables its comment documents, so that a caller's own are never
+# overwritten, and validates what it reads.
+#   helpers_test.sh WORK_DIR
+set -u
+work=$(cd "${1:?usage: helpers_test.sh WORK_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(mktemp -d /tmp/tolvara-helpers.XXXXXX)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/data"
+cd "$root"
+. "$here/../lib/check.sh"
+# shellcheck disable=SC1091
+. "$work/adapter_common.sh"
+set +u
+
+# Names a caller may well use for its own values.
+caller_names="address prefix mask line device index entry n value fact facts text host a b c d kind name
+listing gateway dns uuid status why server old_ifs p o"
+
+set_caller_values() {
+    for _name in $caller_names; do
+        eval "$_name=caller-$_name"
+    done
+}
+
+# Fails naming every caller value that a helper changed, except those it documents.
+caller_values_kept() {
+    _changed=
+    for _name in $caller_names; do
+        case " $1 " in *" $_name "*) continue ;; esac
+        eval "_value=\$$_name"
+        [ "$_value" = "caller-$_name" ] || _changed="$_changed $_name"
+    done
+    [ -z "$_changed" ] || { echo "     changed:$_changed"; return 1; }
+}
+
+printf 'lan0 - イーサネット\r\nlan1 - イーサネット\r\n' >data/networkAdapterList.dat
+printf '2\r\n' >data/selectedNetworkAdapterIndex.dat
+printf 'lan1\r\n12345678-1234-1234-1234-123456789012\r\n198.51.100.10/24\r\n198.51.100.1\r\n198.51.100.1 192.0.2.53\r\n' \
+    >"data/$STATIC_BEFORE_DHCP"
+
+# helper and its arguments | the variables it documents
+while IFS='|' read -r call documented; do
+    set_caller_values
+    # shellcheck disable=SC2086
+    $call >/dev/null 2>&1
+    check "$call sets only:$documented" caller_values_kept "$documented"
+done <<'CALLS'
+selected_device|device line
+first_line selectedNetworkAdapterIndex.dat|line
+octet_value 007|octet
+ipv4_address 198.051.100.7|ipv4 octet
+prefix_to_mask 20|mask
+type_label ethernet|type_text
+write_lines scratch.dat one two|
+valid_device_name lan0|
+valid_uuid 12345678-1234-1234-1234-123456789012|
+saved_static_settings lan1 198.51.100.10|saved_uuid saved_prefix saved_gateway saved_dns ipv4 octet
+CALLS
+
+selected_device
+check "selected_device: the second adapter" test "$device" = lan1
+prefix_to_mask 20
+check "prefix_to_mask 20" test "$mask" = 255.255.240.0
+ipv4_address 198.051.100.007
+check "ipv4_address drops leading zeros" test "$ipv4" = 198.51.100.7
+for bad in 1.2.3 1.2.3.4.5 1.2.3.256 1..2.3 .1.2.3 1.2.3. "1.2.3.4 " -1.2.3.4 a.b.c.d ""; do
+    check "ipv4_address refuses [$bad]" sh -c '. "$1/adapter_common.sh"; ! ipv4_address "$2"' sh "$work" "$bad"
+done
+saved_static_settings lan1 198.51.100.10
+check "saved settings for the same device and address" test "$saved_prefix $saved_gateway $saved_dns" = \
+    "24 198.51.100.1 198.51.100.1 192.0.2.53"
+check "no saved settings for another address" sh -c '. "$1/adapter_common.sh"; ! saved_static_settings lan1 198.51.100.11' sh "$work"
+check "no saved settings for another device" sh -c '. "$1/adapter_common.sh"; ! saved_static_settings lan0 198.51.100.10' sh "$work"
+printf 'lan1\r\n12345678-1234-1234-1234-123456789012\r\n198.51.100.10/24\r\n198.51.100.1;reboot\r\n\r\n' \
+    >"data/$STATIC_BEFORE_DHCP"
+check "a saved gateway that is not an address is refused" \
+    sh -c '. "$1/adapter_common.sh"; ! saved_static_settings lan1 198.51.100.10' sh "$work"
+
+finish_checks "helpers"
