@@ -1,7 +1,8 @@
 // Times each of the tool's actions on the sandbox network next to the floor
 // NetworkManager itself needs for the same facts, measured in the same run.
-// Runs inside the sandbox's host namespace from an empty start folder:
-//   tolvara_bench BUILD_DIR
+// Runs inside the sandbox's host namespace as a desktop user, from a folder
+// holding the benchmark programs, with TOLVARA_SCRIPTS naming the scripts
+// (bench/run.sh sets it all up).
 #include "app/Unit1.h"
 #include "bench_stats.h"
 #include "bridge/exchange_file.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QThread>
 
@@ -99,16 +101,19 @@ ProcessCost costOf(qint64 pid)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tolvara_bench BUILD_DIR\n");
-        return 2;
-    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const QString build = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    const QString programs = QCoreApplication::applicationDirPath();
+    const QString scripts = qEnvironmentVariable("TOLVARA_SCRIPTS");
+    if (scripts.isEmpty()) {
+        std::fprintf(stderr, "tolvara_bench: TOLVARA_SCRIPTS names the folder of the scripts\n");
+        return 2;
+    }
+    QTemporaryDir start;
+    QDir::setCurrent(start.path());
     QDir().mkpath("work");
-    for (const QString& name : QDir(build + "/work").entryList(QDir::Files)) {
-        QFile::copy(build + "/work/" + name, "work/" + name);
+    for (const QString& name : QDir(scripts).entryList(QDir::Files)) {
+        QFile::copy(scripts + '/' + name, "work/" + name);
     }
 
     Clock::time_point boxShown;
@@ -125,10 +130,18 @@ int main(int argc, char** argv)
     auto form = std::make_unique<TForm1>();
     chooseAdapterByDevice(*form, "lan1");
 
+    // 0. The list script against the one nmcli read it needs.
+    const Sample floorList = measure(3, 20, [] {
+        runQuietly("nmcli -t -f GENERAL.DEVICE,GENERAL.TYPE,GENERAL.STATE device show");
+    });
+    const Sample list = measure(3, 20, [] { runAdapterScript("wscript networkAdapterList.vbs"); });
+    printRow("nmcli device show, all devices (floor of 0)", floorList, nullptr, "");
+    printRow("0. list script", list, &floorList, "<= 1.2");
+
     // 1. The configuration script against the one nmcli read with every fact.
     const Sample floorRead = measure(3, 20, [] {
-        runQuietly("nmcli -t -f GENERAL.STATE,GENERAL.CONNECTION,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 "
-                   "device show lan1");
+        runQuietly("nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,"
+                   "GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 device show lan1");
     });
     const Sample configuration = measure(3, 20, [] { runAdapterScript("wscript networkAdapterConfiguration.vbs"); });
     printRow("nmcli device show (floor of 1 and 2)", floorRead, nullptr, "");
@@ -138,13 +151,22 @@ int main(int argc, char** argv)
     const Sample refresh = measure(3, 20, [&] { chooseAdapterByDevice(*form, "lan1"); });
     printRow("2. ComboBox1Change", refresh, &floorRead, "<= 1.3");
 
-    // 3. A static change in the subnet, press to outcome box.
+    // 3. A static change in the subnet, press to outcome box, against what it
+    //    cannot do without: the duplicate-address probe's window on a free
+    //    address, the change itself (authorised through polkit), and the
+    //    refresh's configuration read.
     const QString uuid1 = profileUuid("lan1");
     int octet = 60;
-    const Sample floorChange = measure(1, 10, [&] {
+    const Sample probe = measure(1, 10, [&] {
+        runQuietly(QStringLiteral("work/address_probe 198.51.100.%1 lan1").arg(octet++));
+    });
+    const Sample modifyReapply = measure(1, 10, [&] {
         runQuietly(QStringLiteral("nmcli connection modify %1 ipv4.addresses 198.51.100.%2/24").arg(uuid1).arg(octet++));
         runQuietly("nmcli device reapply lan1");
     });
+    Sample floorChange = probe;
+    floorChange.median += modifyReapply.median + floorRead.median;
+    floorChange.min = floorChange.max = floorChange.median;
     chooseAdapterByDevice(*form, "lan1");
     std::vector<double> changes;
     for (int run = 0; run < 11; ++run) {
@@ -155,8 +177,10 @@ int main(int argc, char** argv)
             changes.push_back(msSince(start, boxShown));
         }
     }
-    printRow("connection modify + device reapply", floorChange, nullptr, "");
-    printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.5");
+    printRow("duplicate-address probe, free address", probe, nullptr, "");
+    printRow("connection modify + device reapply", modifyReapply, nullptr, "");
+    printRow("probe + modify + reapply + nmcli read", floorChange, nullptr, "");
+    printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.2");
 
     // 4. Switch to DHCP, press to outcome box, and how long after
     //    NetworkManager has the lease the view shows it.
@@ -195,7 +219,7 @@ int main(int argc, char** argv)
     }
     printRow("4. Button2Click", fromTimes(switches), nullptr, "");
     if (!viewDelays.empty()) {
-        printRow("4. view shows lease after NetworkManager has it", fromTimes(viewDelays), nullptr, "<= 250");
+        printRow("4. view shows lease after NetworkManager has it", fromTimes(viewDelays), nullptr, "<= 100");
     }
     form.reset();
 
@@ -206,11 +230,11 @@ int main(int argc, char** argv)
     std::vector<double> bares;
     for (int run = 0; run < 8; ++run) {
         QProcess tool;
-        starts.push_back(timeToFirstLine(build + "/bench/tolvara_shown", tool));
+        starts.push_back(timeToFirstLine(programs + "/tolvara_shown", tool));
         tool.kill();
         tool.waitForFinished();
         QProcess bare;
-        bares.push_back(timeToFirstLine(build + "/bench/bare_window", bare));
+        bares.push_back(timeToFirstLine(programs + "/bare_window", bare));
         bare.kill();
         bare.waitForFinished();
     }
@@ -223,11 +247,11 @@ int main(int argc, char** argv)
 
     // 6. Idle: wake-ups and CPU over 10 s, memory next to a bare window.
     QProcess tool;
-    timeToFirstLine(build + "/bench/tolvara_shown", tool);
+    timeToFirstLine(programs + "/tolvara_shown", tool);
     QProcess bare;
-    timeToFirstLine(build + "/bench/bare_window", bare);
+    timeToFirstLine(programs + "/bare_window", bare);
     QProcess japanese;
-    timeToFirstLine(build + "/bench/bare_window", japanese, {"japanese"});
+    timeToFirstLine(programs + "/bare_window", japanese, {"japanese"});
     QThread::sleep(2);
     const ProcessCost before = costOf(tool.processId());
     const ProcessCost bareBefore = costOf(bare.processId());

@@ -23,28 +23,41 @@ listed_state() {
     return 0
 }
 
-# Sets listing to "name<TAB>type" lines of the listed devices, from one nmcli
-# call; fails when NetworkManager gives no answer.
+# Adds "name<TAB>type" to listing, which is kept in the order of the names
+# (byte by byte): a handful of devices, sorted without starting a process.
+add_to_listing() {
+    _add_to_listing_before=
+    _add_to_listing_rest=$listing
+    while [ -n "$_add_to_listing_rest" ]; do
+        _add_to_listing_line=${_add_to_listing_rest%%"$NL"*}
+        [ "${_add_to_listing_line%%"$TAB"*}" \> "$1" ] && break
+        _add_to_listing_before=$_add_to_listing_before$_add_to_listing_line$NL
+        _add_to_listing_rest=${_add_to_listing_rest#*"$NL"}
+    done
+    listing=$_add_to_listing_before$1$TAB$2$NL$_add_to_listing_rest
+}
+
+# Sets listing to the listed devices from one nmcli call; fails when
+# NetworkManager gives no answer. The answer goes through a file, which
+# costs no fork, unlike a command substitution.
 devices_from_nm() {
     listing=
-    _devices_from_nm_out=$(bounded_read nmcli -t -f GENERAL.DEVICE,GENERAL.TYPE,GENERAL.STATE device show 2>/dev/null) ||
-        return 1
+    bounded_read nmcli -t -f GENERAL.DEVICE,GENERAL.TYPE,GENERAL.STATE device show >"$DATA/.devices" 2>/dev/null ||
+        { rm -f "$DATA/.devices"; return 1; }
     _devices_from_nm_name= _devices_from_nm_type=
-    _devices_from_nm_ifs=$IFS
-    IFS=$NL
-    for _devices_from_nm_line in $_devices_from_nm_out; do
+    while IFS= read -r _devices_from_nm_line; do
         _devices_from_nm_value=${_devices_from_nm_line#*:}
         case ${_devices_from_nm_line%%:*} in
             GENERAL.DEVICE) _devices_from_nm_name=$_devices_from_nm_value ;;
             GENERAL.TYPE) _devices_from_nm_type=$_devices_from_nm_value ;;
             GENERAL.STATE)
                 if listed_kind "$_devices_from_nm_type" && listed_state "$_devices_from_nm_value"; then
-                    listing=$listing$_devices_from_nm_name$TAB$_devices_from_nm_type$NL
+                    add_to_listing "$_devices_from_nm_name" "$_devices_from_nm_type"
                 fi
                 ;;
         esac
-    done
-    IFS=$_devices_from_nm_ifs
+    done <"$DATA/.devices"
+    rm -f "$DATA/.devices"
 }
 
 # Sets kind to the device type NetworkManager would report for a kernel
@@ -88,16 +101,18 @@ devices_from_kernel() {
         [ -e "$_devices_from_kernel_path" ] || continue
         _devices_from_kernel_name=${_devices_from_kernel_path##*/}
         kernel_kind "$_devices_from_kernel_name"
-        listed_kind "$kind" && listing=$listing$_devices_from_kernel_name$TAB$kind$NL
+        listed_kind "$kind" && add_to_listing "$_devices_from_kernel_name" "$kind"
     done
     set -f
 }
 
 devices_from_nm || devices_from_kernel
-printf '%s' "$listing" | LC_ALL=C sort -t "$TAB" -k1,1 | {
-    while IFS=$TAB read -r name kind; do
-        valid_device_name "$name" || continue
-        type_label "$kind"
-        printf '%s - %s\r\n' "$name" "$type_text"
-    done >"$DATA/networkAdapterList.dat"
-}
+lines=
+while [ -n "$listing" ]; do
+    entry=${listing%%"$NL"*}
+    listing=${listing#*"$NL"}
+    valid_device_name "${entry%%"$TAB"*}" || continue
+    type_label "${entry#*"$TAB"}"
+    lines="$lines${entry%%"$TAB"*} - $type_text$CR$NL"
+done
+printf '%s' "$lines" >"$DATA/networkAdapterList.dat"
