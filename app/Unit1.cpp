@@ -2,9 +2,11 @@
 
 #include "app/app_font.h"
 #include "app/fixed_label.h"
+#include "app/readable_palette.h"
 #include "app/slot_guard.h"
 #include "bridge/script_runner.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -49,6 +51,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
+    // The properties text and the fixed octets stay disabled while a person
+    // must read them.
+    setPalette(withReadableDisabledText(QApplication::palette()));
     buildLayout();
     buildMenu();
     connectHandlers();
@@ -144,6 +149,15 @@ void TForm1::runHandler(void (TForm1::*handler)(QObject*))
         closePending_ = false;
         close();
     }
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    // The desktop's colour scheme changed: follow it, readable again.
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        setPalette(withReadableDisabledText(QApplication::palette()));
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

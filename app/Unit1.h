@@ -12,6 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QAction;
 class QCloseEvent;
+class QEvent;
 class QObject;
 class TAboutBox;
 class ExchangeFile;
@@ -71,6 +72,7 @@ public:
     unsigned char loadAddressFlag = 0;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
