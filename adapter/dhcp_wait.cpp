@@ -10,9 +10,11 @@ constexpr int dialogDelayMs = 400;
 
 DhcpWait::DhcpWait(QWidget* owner, std::chrono::milliseconds total, std::chrono::milliseconds pause)
     : dialog_(QStringLiteral("DHCPサーバーからゲートウェイとDNSサーバーが届くのを待っています…"),
-              QStringLiteral("キャンセル"), 0, 0, owner),
+              QStringLiteral("キャンセル"), 0, static_cast<int>(total.count()), owner),
       total_(total), pause_(pause)
 {
+    // The bar fills as the bound comes nearer. (A busy bar would animate,
+    // and repaint, all through the wait.)
     dialog_.setObjectName(QStringLiteral("dhcpWaitDialog"));
     dialog_.setWindowTitle(QStringLiteral("IPアドレスの自動取得"));
     dialog_.setWindowModality(Qt::ApplicationModal);
@@ -22,6 +24,7 @@ DhcpWait::DhcpWait(QWidget* owner, std::chrono::milliseconds total, std::chrono:
     // Starts the delay after which the dialog shows itself.
     dialog_.setValue(0);
     elapsed_.start();
+    QObject::connect(&addressChanges_, &AddressChangeWatch::changed, [this] { changedSinceLastPause_ = true; });
 }
 
 DhcpWait::~DhcpWait()
@@ -45,9 +48,18 @@ void DhcpWait::pause()
     if (left <= 0 || dialog_.wasCanceled()) {
         return;
     }
+    if (changedSinceLastPause_) {
+        changedSinceLastPause_ = false;
+        return;
+    }
+    dialog_.setValue(static_cast<int>(std::min<qint64>(elapsed_.elapsed(), total_.count() - 1)));
     QEventLoop loop;
     QTimer::singleShot(std::min<qint64>(pause_.count(), left), &loop, &QEventLoop::quit);
     QObject::connect(&dialog_, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+    QObject::connect(&addressChanges_, &AddressChangeWatch::changed, &loop, [this, &loop] {
+        changedSinceLastPause_ = false;
+        loop.quit();
+    });
     // Until the modal dialog is up, clicks and keys wait: nothing else in the
     // window may start while the adapter is being switched.
     loop.exec(dialog_.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);

@@ -104,5 +104,7 @@ private:
     bool handlerRunning_ = false;
     bool closePending_ = false;
     std::chrono::milliseconds dhcpWaitTotal_{30000};
-    std::chrono::milliseconds dhcpPollPause_{200};
+    // Polls are rare (a configuration run costs a core's worth for its
+    // length); the view still follows a lease at once, see DhcpWait.
+    std::chrono::milliseconds dhcpPollPause_{1000};
 };

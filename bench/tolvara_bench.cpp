@@ -27,6 +27,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -95,6 +96,19 @@ ProcessCost costOf(qint64 pid)
         }
     }
     return cost;
+}
+
+// CPU seconds of this process and of every child it has collected.
+double cpuSecondsSoFar()
+{
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        total += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
 }
 
 } // namespace
@@ -186,6 +200,7 @@ int main(int argc, char** argv)
     //    NetworkManager has the lease the view shows it.
     std::vector<double> switches;
     std::vector<double> viewDelays;
+    form->setDhcpWaitLimits(std::chrono::seconds(30), std::chrono::milliseconds(1000));
     for (int run = 0; run < 5; ++run) {
         chooseAdapterByDevice(*form, "lan0");
         form->ComboBox5->setCurrentIndex(40 + run);
@@ -221,6 +236,18 @@ int main(int argc, char** argv)
     if (!viewDelays.empty()) {
         printRow("4. view shows lease after NetworkManager has it", fromTimes(viewDelays), nullptr, "<= 100");
     }
+    // 4. CPU while waiting for a lease that never comes (lan1 has no DHCP
+    //    server), with the tool's own limits: the tool and every script it
+    //    ran, switch and restore included, against the wall clock.
+    chooseAdapterByDevice(*form, "lan1");
+    form->setDhcpWaitLimits(std::chrono::seconds(30), std::chrono::milliseconds(1000));
+    const double cpuBefore = cpuSecondsSoFar();
+    const auto waitStart = Clock::now();
+    form->Button2->click();
+    const double waitCpu = cpuSecondsSoFar() - cpuBefore;
+    const double waitWall = msSince(waitStart) / 1000.0;
+    std::printf("| %-46s | %7.1f%% |          |          |          |        | < 10%%    |\n",
+                "4. CPU over a 30 s wait without a lease", 100.0 * waitCpu / waitWall);
     form.reset();
 
     // 5. Start-up with the remembered adapter against a bare window plus the

@@ -103,7 +103,13 @@ TEST_F(WindowJourneyTest, DhcpToStaticAndBackToDhcp)
     EXPECT_EQ(octets(), "192.0.2.40");
     EXPECT_TRUE(form_->Button2->isEnabled());
 
+    // Pauses far longer than a lease takes here: the wait must follow the
+    // lease as it lands in the kernel, not wait out a pause.
+    form_->setDhcpWaitLimits(30s, 10s);
+    QElapsedTimer clock;
+    clock.start();
     form_->Button2->click();
+    EXPECT_LT(clock.elapsed(), 8000) << "the view waited for the clock, not for the lease";
     EXPECT_EQ(lastBox(), QStringLiteral("IPアドレスを自動取得に切り換えました。"));
     EXPECT_EQ(profileField("lan0", "ipv4.method"), "auto");
     const QString back = kernelAddress("lan0");
