@@ -1,9 +1,9 @@
 #include "about/ABOUT.h"
 
-#include "app/app_font.h"
-#include "app/fixed_label.h"
-#include "app/screen_centre.h"
-#include "app/slot_guard.h"
+#include "widgets/app_font.h"
+#include "widgets/fixed_label.h"
+#include "widgets/screen_centre.h"
+#include "widgets/slot_guard.h"
 
 #include <QFrame>
 #include <QKeyEvent>

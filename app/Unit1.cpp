@@ -1,9 +1,9 @@
 #include "app/Unit1.h"
 
-#include "app/app_font.h"
-#include "app/fixed_label.h"
-#include "app/readable_palette.h"
-#include "app/slot_guard.h"
+#include "widgets/app_font.h"
+#include "widgets/fixed_label.h"
+#include "widgets/readable_palette.h"
+#include "widgets/slot_guard.h"
 #include "bridge/script_runner.h"
 
 #include <QApplication>

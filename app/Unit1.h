@@ -20,6 +20,10 @@ class ExchangeFile;
 // The main window. Its construction builds the layout, fills the adapter
 // list and, when the adapters are unchanged, shows the remembered one again.
 // Errors raised during construction reach the caller.
+//
+// Defined over several files, each group below names its own: app/Unit1.cpp
+// (layout, wiring, the script runner), adapter/ (the handlers and their
+// pieces), about/menu_commands.cpp (the menu).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
@@ -28,13 +32,14 @@ public:
     ~TForm1() override;
 
     // Handlers, named after control and event; the sender is not used.
-    void ComboBox1Change(QObject* sender);
-    void Button1Click(QObject* sender);
-    void Button2Click(QObject* sender);
-    void N2Click(QObject* sender);
-    void N4Click(QObject* sender);
+    void ComboBox1Change(QObject* sender); // adapter/configuration_view.cpp
+    void Button1Click(QObject* sender);    // adapter/static_change.cpp
+    void Button2Click(QObject* sender);    // adapter/dhcp_switch.cpp
+    void N2Click(QObject* sender);         // about/menu_commands.cpp
+    void N4Click(QObject* sender);         // about/menu_commands.cpp
 
-    // Runs one adapter script and waits for it.
+    // Runs one adapter script and waits for it. (app/Unit1.cpp, as the rest
+    // of this public part)
     void executeScript(const QString& commandLine);
 
     void setAboutBox(TAboutBox* aboutBox) { AboutBox = aboutBox; }
@@ -76,6 +81,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // app/Unit1.cpp
     void buildLayout();
     void buildMenu();
     void connectHandlers();
@@ -83,21 +89,23 @@ private:
     // follows once it has ended.
     void runHandler(void (TForm1::*handler)(QObject*));
 
-    // Construction's adapter list and remembered selection.
+    // adapter/adapter_list.cpp: construction's adapter list and remembered
+    // selection.
     void loadAdapterList();
     void runAdapterListScript();
     void loadAdapterListWithData();
     void loadAdapterListFirstRun();
     void appendAdapters(const ExchangeFile& list);
 
-    // The configuration view's pieces.
+    // adapter/configuration_view.cpp: the configuration view's pieces.
     void runConfigurationScript();
     QComboBox* octetSelector(int octet) const;
     void loadOctetsFromAddressFile();
     void applyMaskRules();
     void disableAddressEditing();
 
-    // Puts an address read from ipAddress.dat back as the static address.
+    // adapter/static_change.cpp: puts an address read from ipAddress.dat back
+    // as the static address (also after a failed switch to DHCP).
     void restoreStaticAddress(const ExchangeFile& previousAddress);
 
     TAboutBox* AboutBox = nullptr;

@@ -2,8 +2,8 @@
 
 #include "about/ABOUT.h"
 #include "app/Unit1.h"
-#include "app/error_display.h"
-#include "app/screen_centre.h"
+#include "widgets/error_display.h"
+#include "widgets/screen_centre.h"
 #include "platform/platform_error.h"
 
 #include <QApplication>

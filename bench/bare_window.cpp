@@ -2,7 +2,7 @@
 // memory. Prints "shown" once the window is exposed. With the argument
 // "japanese" it also shows one label in the tool's Japanese font, which a
 // Japanese interface cannot do without.
-#include "app/app_font.h"
+#include "widgets/app_font.h"
 
 #include <QApplication>
 #include <QLabel>

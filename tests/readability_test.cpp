@@ -4,7 +4,7 @@
 // server; elsewhere from the widget's own rendering.
 #include "window_fixture.h"
 
-#include "app/readable_palette.h"
+#include "widgets/readable_palette.h"
 
 #include <QComboBox>
 #include <QGuiApplication>

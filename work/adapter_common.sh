@@ -182,11 +182,11 @@ prefix_to_mask() {
 read_device_facts() {
     dev_type= dev_hwaddr= dev_state= dev_connection= dev_uuid= dev_address= dev_gateway= dev_dns= dev_dhcp=
     dev_vendor= dev_product=
-    _read_device_facts_out=$(bounded_read nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
-        device show "$1" 2>/dev/null) || return
-    _read_device_facts_ifs=$IFS
-    IFS=$NL
-    for _read_device_facts_line in $_read_device_facts_out; do
+    # Through a scratch file rather than a command substitution: one fork
+    # less (and none to remove it; the next read overwrites it).
+    bounded_read nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
+        device show "$1" >"$DATA/.facts" 2>/dev/null || return
+    while IFS= read -r _read_device_facts_line; do
         _read_device_facts_value=${_read_device_facts_line#*:}
         case ${_read_device_facts_line%%:*} in
             GENERAL.TYPE) dev_type=$_read_device_facts_value ;;
@@ -201,8 +201,7 @@ read_device_facts() {
             IP4.DNS*) dev_dns=${dev_dns:+$dev_dns }$_read_device_facts_value ;;
             DHCP4.OPTION*) dev_dhcp=yes ;;
         esac
-    done
-    IFS=$_read_device_facts_ifs
+    done <"$DATA/.facts"
     [ "$dev_vendor" = "--" ] && dev_vendor=
     [ "$dev_product" = "--" ] && dev_product=
     [ "$dev_hwaddr" = "--" ] && dev_hwaddr=

@@ -38,12 +38,12 @@ add_to_listing() {
 }
 
 # Sets listing to the listed devices from one nmcli call; fails when
-# NetworkManager gives no answer. The answer goes through a file, which
-# costs no fork, unlike a command substitution.
+# NetworkManager gives no answer. The answer goes through a scratch file,
+# which costs no fork, unlike a command substitution.
 devices_from_nm() {
     listing=
     bounded_read nmcli -t -f GENERAL.DEVICE,GENERAL.TYPE,GENERAL.STATE device show >"$DATA/.devices" 2>/dev/null ||
-        { rm -f "$DATA/.devices"; return 1; }
+        return 1
     _devices_from_nm_name= _devices_from_nm_type=
     while IFS= read -r _devices_from_nm_line; do
         _devices_from_nm_value=${_devices_from_nm_line#*:}
@@ -57,7 +57,6 @@ devices_from_nm() {
                 ;;
         esac
     done <"$DATA/.devices"
-    rm -f "$DATA/.devices"
 }
 
 # Sets kind to the device type NetworkManager would report for a kernel

@@ -1,4 +1,4 @@
-#include "app/readable_palette.h"
+#include "widgets/readable_palette.h"
 
 #include <QColor>
 

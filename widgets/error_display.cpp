@@ -1,4 +1,4 @@
-#include "app/error_display.h"
+#include "widgets/error_display.h"
 
 #include "platform/message_box.h"
 

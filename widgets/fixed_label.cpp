@@ -1,6 +1,6 @@
-#include "app/fixed_label.h"
+#include "widgets/fixed_label.h"
 
-#include "app/app_font.h"
+#include "widgets/app_font.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/error_display.h"
+#include "widgets/error_display.h"
 #include "platform/platform_error.h"
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/app_font.h"
+#include "widgets/app_font.h"
 
 QFont applicationFont(int pixelSize)
 {
