@@ -11,6 +11,20 @@
 
 #include <QComboBox>
 
+namespace {
+
+// Writes the index through a list another file was read into, so that it is
+// written in that file's encoding (byte-order mark included), as the index
+// file has always been after a first run or a changed list: scripts that
+// read it expect no change of encoding between runs.
+void writeIndexInEncodingOf(ExchangeFile& readList, int index)
+{
+    readList.setText(QString::number(index));
+    readList.saveToFile(ExchangeNames::selectedNetworkAdapterIndex);
+}
+
+} // namespace
+
 void TForm1::loadAdapterList()
 {
     if (pathExists(ExchangeNames::dataDirectory)) {
@@ -50,8 +64,7 @@ void TForm1::loadAdapterListWithData()
         ExchangeFile fresh;
         fresh.setText(currentList);
         fresh.saveToFile(ExchangeNames::lastTimeNetworkAdapterList);
-        lastTime.setText(QString::number(ComboBox1->currentIndex()));
-        lastTime.saveToFile(ExchangeNames::selectedNetworkAdapterIndex);
+        writeIndexInEncodingOf(lastTime, ComboBox1->currentIndex());
         saveIndexFlag = 1;
         return;
     }
@@ -70,8 +83,7 @@ void TForm1::loadAdapterListFirstRun()
     ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
     appendAdapters(adapters);
     adapters.saveToFile(ExchangeNames::lastTimeNetworkAdapterList);
-    adapters.setText(QString::number(ComboBox1->currentIndex()));
-    adapters.saveToFile(ExchangeNames::selectedNetworkAdapterIndex);
+    writeIndexInEncodingOf(adapters, ComboBox1->currentIndex());
     saveIndexFlag = 1;
     refreshFlag = 1;
     loadAddressFlag = 1;

@@ -11,24 +11,10 @@
 #include "bridge/exchange_names.h"
 #include "bridge/text_compare.h"
 #include "platform/integer_conversion.h"
-#include "platform/platform_error.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-namespace {
-
-const QString& tokenAt(const QStringList& tokens, qsizetype index, const QString& origin)
-{
-    if (index >= tokens.size()) {
-        throw PlatformError(
-            QStringLiteral("リストのインデックス %1 が範囲を超えています（%2 のアドレス）").arg(index).arg(origin));
-    }
-    return tokens.at(index);
-}
-
-} // namespace
 
 void TForm1::runConfigurationScript()
 {
@@ -47,7 +33,7 @@ void TForm1::loadOctetsFromAddressFile()
     // Each octet is set before the next token is read: a bad token leaves
     // the earlier selectors showing their new values.
     for (int octet = 0; octet < 4; ++octet) {
-        setSelectorIndex(octetSelector(octet), convertToInteger(tokenAt(tokens, octet, ExchangeNames::ipAddress)));
+        setSelectorIndex(octetSelector(octet), convertToInteger(dottedQuadToken(tokens, octet, ExchangeNames::ipAddress)));
     }
 }
 

@@ -8,7 +8,7 @@
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
 #include "bridge/text_compare.h"
-#include "platform/message_box.h"
+#include "adapter/outcome_box.h"
 
 namespace {
 
@@ -56,8 +56,7 @@ void TForm1::Button2Click(QObject* /*sender*/)
 
     if (!sameText(result, ResultWords::success)) {
         restoreStaticAddress(previous);
-        showMessageBox(this, QStringLiteral("IPアドレスを自動取得に切り換えられませんでした。"),
-                       QStringLiteral("エラー"), MessageBoxStyle::SystemModal | MessageBoxStyle::IconError);
+        showOutcome(this, Outcome::Failed, QStringLiteral("IPアドレスを自動取得に切り換えられませんでした。"));
         return;
     }
 
@@ -77,8 +76,7 @@ void TForm1::Button2Click(QObject* /*sender*/)
         saveIndexFlag = 0;
         refreshFlag = 0;
         ComboBox1Change(this);
-        showMessageBox(this, QStringLiteral("IPアドレスを自動取得に切り換えました。"), QStringLiteral("情報"),
-                       MessageBoxStyle::SystemModal | MessageBoxStyle::IconInformation);
+        showOutcome(this, Outcome::Done, QStringLiteral("IPアドレスを自動取得に切り換えました。"));
         return;
     }
 
@@ -88,7 +86,5 @@ void TForm1::Button2Click(QObject* /*sender*/)
     const bool restored = sameText(ExchangeFile::read(ExchangeNames::enableStatic).line(0), ResultWords::success);
     saveIndexFlag = 0;
     ComboBox1Change(this);
-    showMessageBox(this, noLeaseText(how, restored), restored ? QStringLiteral("警告") : QStringLiteral("エラー"),
-                   MessageBoxStyle::SystemModal |
-                       (restored ? MessageBoxStyle::IconWarning : MessageBoxStyle::IconError));
+    showOutcome(this, restored ? Outcome::Warning : Outcome::Failed, noLeaseText(how, restored));
 }

@@ -6,7 +6,7 @@
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
 #include "bridge/text_compare.h"
-#include "platform/message_box.h"
+#include "adapter/outcome_box.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -35,8 +35,7 @@ void TForm1::Button1Click(QObject* /*sender*/)
         saveIndexFlag = 0;
         loadAddressFlag = 0;
         ComboBox1Change(this);
-        showMessageBox(this, QStringLiteral("指定のIPアドレスに変更しました。"), QStringLiteral("情報"),
-                       MessageBoxStyle::SystemModal | MessageBoxStyle::IconInformation);
+        showOutcome(this, Outcome::Done, QStringLiteral("指定のIPアドレスに変更しました。"));
         return;
     }
 
@@ -47,6 +46,5 @@ void TForm1::Button1Click(QObject* /*sender*/)
         executeScript(ScriptCommands::automaticAddress);
     }
     loadOctetsFromAddressFile();
-    showMessageBox(this, QStringLiteral("指定のIPアドレスに変更できませんでした。"), QStringLiteral("エラー"),
-                   MessageBoxStyle::SystemModal | MessageBoxStyle::IconError);
+    showOutcome(this, Outcome::Failed, QStringLiteral("指定のIPアドレスに変更できませんでした。"));
 }

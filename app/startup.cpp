@@ -4,7 +4,6 @@
 #include "app/Unit1.h"
 #include "widgets/error_display.h"
 #include "widgets/screen_centre.h"
-#include "platform/platform_error.h"
 
 #include <QApplication>
 
@@ -28,10 +27,8 @@ int startTool()
 {
     try {
         runWindows();
-    } catch (const PlatformError& error) {
-        showStandardError(nullptr, error.message());
     } catch (...) {
-        showStandardError(nullptr, QString());
+        showCurrentError(nullptr);
     }
     return 0;
 }

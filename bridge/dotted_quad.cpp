@@ -1,5 +1,7 @@
 #include "bridge/dotted_quad.h"
 
+#include "platform/platform_error.h"
+
 namespace {
 
 bool isSeparatorChar(QChar c)
@@ -46,6 +48,14 @@ void skipSeparators(const QString& text, qsizetype& pos)
 }
 
 } // namespace
+
+const QString& dottedQuadToken(const QStringList& tokens, qsizetype index, const QString& origin)
+{
+    if (index < 0 || index >= tokens.size()) {
+        raiseIndexOutOfRange(index, QStringLiteral("%1 のアドレス").arg(origin));
+    }
+    return tokens.at(index);
+}
 
 QStringList splitDottedQuad(const QString& dotted)
 {

@@ -9,3 +9,7 @@
 // each extra comma adds an empty token; a token opened by a double quote runs
 // to the closing quote (two quotes stand for one) or to the end of the text.
 QStringList splitDottedQuad(const QString& text);
+
+// Token index of a split address; raises PlatformError naming the address of
+// origin (a file) when there are not that many tokens.
+const QString& dottedQuadToken(const QStringList& tokens, qsizetype index, const QString& origin);

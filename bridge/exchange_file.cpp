@@ -174,8 +174,7 @@ void ExchangeFile::saveToFile(const QString& path) const
 const QString& ExchangeFile::line(qsizetype index) const
 {
     if (index < 0 || index >= lines_.size()) {
-        const QString where = origin_.isEmpty() ? QString() : QStringLiteral("（%1）").arg(origin_);
-        throw PlatformError(QStringLiteral("リストのインデックス %1 が範囲を超えています%2").arg(index).arg(where));
+        raiseIndexOutOfRange(index, origin_);
     }
     return lines_.at(index);
 }

@@ -15,3 +15,7 @@ public:
 private:
     QString message_;
 };
+
+// Raises the error for a line or token index that a list does not have;
+// where names the list (a file, the address in a file), or is empty.
+[[noreturn]] void raiseIndexOutOfRange(qsizetype index, const QString& where);

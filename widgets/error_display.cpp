@@ -1,6 +1,7 @@
 #include "widgets/error_display.h"
 
 #include "platform/message_box.h"
+#include "platform/platform_error.h"
 
 namespace {
 QString& storedTitle()
@@ -18,6 +19,17 @@ const QString& applicationTitle()
 void setApplicationTitle(const QString& title)
 {
     storedTitle() = title;
+}
+
+void showCurrentError(QWidget* owner)
+{
+    try {
+        throw;
+    } catch (const PlatformError& error) {
+        showStandardError(owner, error.message());
+    } catch (...) {
+        showStandardError(owner, QString());
+    }
 }
 
 void showStandardError(QWidget* owner, const QString& message)

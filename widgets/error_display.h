@@ -12,3 +12,8 @@ void setApplicationTitle(const QString& title);
 // The standard error display: the message, an error icon and OK, captioned
 // with the application title.
 void showStandardError(QWidget* owner, const QString& message);
+
+// Shows the exception being handled in the standard error display: a
+// platform error with its message, anything else with the empty message.
+// Only for use inside a catch block.
+void showCurrentError(QWidget* owner);

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "widgets/error_display.h"
-#include "platform/platform_error.h"
 
 #include <QWidget>
 
-#include <exception>
 #include <utility>
 
 // Runs a handler so that no exception crosses the Qt event loop: a platform
@@ -16,9 +14,7 @@ void runGuarded(QWidget* owner, Handler&& handler)
 {
     try {
         std::forward<Handler>(handler)();
-    } catch (const PlatformError& error) {
-        showStandardError(owner, error.message());
     } catch (...) {
-        showStandardError(owner, QString());
+        showCurrentError(owner);
     }
 }
