@@ -92,8 +92,13 @@ level=WARN
 CONF
 }
 
+# The private bus's address, set once the sandbox folder is known.
+bus_address() {
+    BUS_ADDRESS=unix:path=$SANDBOX_DIR/bus.sock
+}
+
 nm_in_host() {
-    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SANDBOX_DIR/bus.sock" ip netns exec "$HOST_NS" "$@"
+    DBUS_SYSTEM_BUS_ADDRESS=$BUS_ADDRESS ip netns exec "$HOST_NS" "$@"
 }
 
 device_managed() {
@@ -109,21 +114,19 @@ make_links() {
     echo "HOST_NS=$HOST_NS" >>"$SANDBOX_DIR/env"
     ip netns add "$DHCP_NS" || die "cannot create namespace $DHCP_NS"
     echo "DHCP_NS=$DHCP_NS" >>"$SANDBOX_DIR/env"
+    set -- "$SANDBOX_LAN0_SUBNET" "$SANDBOX_LAN1_SUBNET" "$SANDBOX_LAN2_SUBNET"
     for n in 0 1 2; do
         # Temporary names in the root namespace, unique to the run; the
         # links live only inside the two namespaces.
         ip link add "tvh$n$RUN_ID" type veth peer name "tvd$n$RUN_ID" || die "cannot create veth pair"
         ip link set "tvh$n$RUN_ID" netns "$HOST_NS" name "lan$n" || die "cannot move veth into $HOST_NS"
         ip link set "tvd$n$RUN_ID" netns "$DHCP_NS" name "srv$n" || die "cannot move veth into $DHCP_NS"
+        ip -n "$DHCP_NS" addr add "$1.1/24" dev "srv$n"
+        ip -n "$DHCP_NS" link set "srv$n" up
+        shift
     done
     ip -n "$HOST_NS" link set lo up
     ip -n "$DHCP_NS" link set lo up
-    ip -n "$DHCP_NS" addr add "$SANDBOX_LAN0_SUBNET.1/24" dev srv0
-    ip -n "$DHCP_NS" addr add "$SANDBOX_LAN1_SUBNET.1/24" dev srv1
-    ip -n "$DHCP_NS" addr add "$SANDBOX_LAN2_SUBNET.1/24" dev srv2
-    for n in 0 1 2; do
-        ip -n "$DHCP_NS" link set "srv$n" up
-    done
     make_peer_host
 }
 
@@ -152,7 +155,7 @@ start_bus() {
     write_bus_config "$SANDBOX_DIR"
     pid=$(dbus-daemon --config-file="$SANDBOX_DIR/bus.conf" --fork --print-pid) || die "cannot start dbus-daemon"
     echo "DBUS_PID=$pid" >>"$SANDBOX_DIR/env"
-    echo "DBUS_SYSTEM_BUS_ADDRESS=unix:path=$SANDBOX_DIR/bus.sock" >>"$SANDBOX_DIR/env"
+    echo "DBUS_SYSTEM_BUS_ADDRESS=$BUS_ADDRESS" >>"$SANDBOX_DIR/env"
 }
 
 # polkitd on the private bus, in a mount namespace of its own where the
@@ -172,7 +175,7 @@ start_polkit() {
         echo '    }'
         echo '});'
     } >"$SANDBOX_DIR/polkit-rules/10-tolvara-sandbox.rules"
-    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SANDBOX_DIR/bus.sock" unshare -m sh -c '
+    DBUS_SYSTEM_BUS_ADDRESS=$BUS_ADDRESS unshare -m sh -c '
         mount --bind "$1/polkit-rules" /etc/polkit-1/rules.d &&
         exec /usr/lib/polkit-1/polkitd --no-debug' sh "$SANDBOX_DIR" >"$SANDBOX_DIR/polkit.log" 2>&1 &
     echo "POLKIT_PID=$!" >>"$SANDBOX_DIR/env"
@@ -180,7 +183,7 @@ start_polkit() {
 }
 
 polkit_answers() {
-    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SANDBOX_DIR/bus.sock" dbus-send --system --print-reply \
+    DBUS_SYSTEM_BUS_ADDRESS=$BUS_ADDRESS dbus-send --system --print-reply \
         --dest=org.freedesktop.PolicyKit1 /org/freedesktop/PolicyKit1/Authority \
         org.freedesktop.DBus.Properties.Get string:org.freedesktop.PolicyKit1.Authority string:BackendName
 }
@@ -190,7 +193,7 @@ make_user() {
     mkdir -p "$SANDBOX_DIR/home"
     useradd --system --user-group --no-create-home --home-dir "$SANDBOX_DIR/home/$1" \
         --shell /usr/sbin/nologin "$1" || die "cannot create user $1"
-    echo "SANDBOX_USER=$1" >>"$SANDBOX_DIR/env"
+    SANDBOX_USERS="${SANDBOX_USERS:+$SANDBOX_USERS }$1"
     mkdir -m 700 "$SANDBOX_DIR/home/$1"
     chown "$1:" "$SANDBOX_DIR/home/$1"
 }
@@ -198,8 +201,10 @@ make_user() {
 make_users() {
     ALLOWED_USER=tolvara-allowed-$RUN_ID
     REFUSED_USER=tolvara-refused-$RUN_ID
+    SANDBOX_USERS=
     make_user "$ALLOWED_USER"
     make_user "$REFUSED_USER"
+    echo "SANDBOX_USERS='$SANDBOX_USERS'" >>"$SANDBOX_DIR/env"
     echo "SANDBOX_ALLOWED_USER=$ALLOWED_USER" >>"$SANDBOX_DIR/env"
     echo "SANDBOX_REFUSED_USER=$REFUSED_USER" >>"$SANDBOX_DIR/env"
 }
@@ -222,7 +227,7 @@ start_network_manager() {
     write_nm_config "$SANDBOX_DIR"
     # Read-only /sys keeps NetworkManager from waiting for udev; private
     # /run and /var/lib folders keep its state and leases inside the run.
-    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SANDBOX_DIR/bus.sock" \
+    DBUS_SYSTEM_BUS_ADDRESS=$BUS_ADDRESS \
         ip netns exec "$HOST_NS" unshare -m sh -c '
             mount -o remount,bind,ro /sys &&
             mkdir -p /run/NetworkManager /var/lib/NetworkManager &&
@@ -233,9 +238,9 @@ start_network_manager() {
         sh "$SANDBOX_DIR" >"$SANDBOX_DIR/nm.log" 2>&1 &
     echo "NM_PID=$!" >>"$SANDBOX_DIR/env"
     wait_for 20 nm_in_host nmcli -t general status || die "NetworkManager did not start (see $SANDBOX_DIR/nm.log)"
-    wait_for 20 device_managed lan0 || die "NetworkManager does not manage lan0"
-    wait_for 20 device_managed lan1 || die "NetworkManager does not manage lan1"
-    wait_for 20 device_managed lan2 || die "NetworkManager does not manage lan2"
+    for link in lan0 lan1 lan2; do
+        wait_for 20 device_managed "$link" || die "NetworkManager does not manage $link"
+    done
 }
 
 add_profiles() {
@@ -257,6 +262,7 @@ sandbox_up() {
     SANDBOX_DIR=$1
     mkdir -p "$SANDBOX_DIR" || die "cannot create $SANDBOX_DIR"
     SANDBOX_DIR=$(cd "$SANDBOX_DIR" && pwd)
+    bus_address
     RUN_ID=$(od -An -N3 -tx1 /dev/urandom | tr -d ' \n')
     HOST_NS=tolvara-host-$RUN_ID
     DHCP_NS=tolvara-dhcp-$RUN_ID
@@ -289,30 +295,26 @@ stop_pid() {
     return 0
 }
 
+# The one reader of DIR/env: sets, and exports, what it describes. The file
+# is the sandbox's own (root's, in a folder nobody else can list).
+read_env() {
+    NM_PID= DNSMASQ_PID= DBUS_PID= POLKIT_PID= HOST_NS= DHCP_NS= PEER_NS= SANDBOX_DIR= SANDBOX_USERS=
+    [ -f "$1/env" ] || return 1
+    set -a
+    # shellcheck disable=SC1091
+    . "$1/env"
+    set +a
+}
+
 sandbox_down() {
-    env_file=$1/env
-    [ -f "$env_file" ] || return 0
-    NM_PID= DNSMASQ_PID= DBUS_PID= POLKIT_PID= HOST_NS= DHCP_NS= PEER_NS= SANDBOX_DIR= users=
-    while IFS='=' read -r key value; do
-        case $key in
-            NM_PID) NM_PID=$value ;;
-            DNSMASQ_PID) DNSMASQ_PID=$value ;;
-            DBUS_PID) DBUS_PID=$value ;;
-            POLKIT_PID) POLKIT_PID=$value ;;
-            HOST_NS) HOST_NS=$value ;;
-            DHCP_NS) DHCP_NS=$value ;;
-            PEER_NS) PEER_NS=$value ;;
-            SANDBOX_DIR) SANDBOX_DIR=$value ;;
-            SANDBOX_USER) users="$users $value" ;;
-        esac
-    done <"$env_file"
+    read_env "$1" || return 0
     # A NetworkManager stopped by a test must be able to take the signal.
     [ -n "$NM_PID" ] && kill -CONT "$NM_PID" 2>/dev/null
     stop_pid "$NM_PID"
     stop_pid "$DNSMASQ_PID"
     stop_pid "$POLKIT_PID"
     stop_pid "$DBUS_PID"
-    for user in $users; do
+    for user in $SANDBOX_USERS; do
         userdel "$user" 2>/dev/null
     done
     [ -n "$HOST_NS" ] && ip netns delete "$HOST_NS" 2>/dev/null
@@ -330,12 +332,8 @@ sandbox_run() {
     (sandbox_up "$dir") || exit 1
     status=0
     # The command sees what the env file describes, as variables.
-    set -a
-    # shellcheck disable=SC1091
-    . "$dir/env"
-    set +a
-    DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus.sock" SANDBOX_DIR="$dir" \
-        ip netns exec "$HOST_NS" "$@" || status=$?
+    read_env "$dir"
+    ip netns exec "$HOST_NS" "$@" || status=$?
     exit "$status"
 }
 

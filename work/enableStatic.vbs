@@ -8,6 +8,11 @@
 
 write_result enableStatic.dat "$RESULT_FAILURE"
 
+# Unicast addresses of classes A to C: the first octet at most 223 (224 and
+# above are multicast and reserved), and not the loopback network.
+LAST_UNICAST_FIRST_OCTET=223
+LOOPBACK_FIRST_OCTET=127
+
 # Sets requested to the address as the tool reads it: the first line, dots
 # as separators, the four tokens decimal octets. Anything the tool's own
 # reading would treat differently (quotes, commas, other characters) fails.
@@ -26,10 +31,9 @@ requested_address() {
     # file is not what the tool wrote, so nothing is changed.
     [ "$#" -eq 4 ] || return 1
     ipv4_address "$1.$2.$3.$4" || return 1
-    # Class A to C unicast, not loopback: 223 is the last first octet before
-    # multicast, 127 the loopback network.
     _requested_first=${ipv4%%.*}
-    [ "$_requested_first" -ge 1 ] && [ "$_requested_first" -le 223 ] && [ "$_requested_first" -ne 127 ] || return 1
+    [ "$_requested_first" -ge 1 ] && [ "$_requested_first" -le "$LAST_UNICAST_FIRST_OCTET" ] &&
+        [ "$_requested_first" -ne "$LOOPBACK_FIRST_OCTET" ] || return 1
     requested=$ipv4
 }
 
