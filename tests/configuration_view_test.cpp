@@ -156,7 +156,7 @@ TEST_F(ConfigurationViewTest, MissingConfigurationFilesRaiseNamingTheFile)
         SCOPED_TRACE(file);
         boxes.clear();
         const QString name = QLatin1String(file);
-        const QByteArray saved = folder.readBytes("canned/networkAdapterConfiguration/" + name);
+        const QByteArray saved = folder.readBytes("canned/networkAdapterConfiguration/" + name).value();
         QFile::remove(folder.path("canned/networkAdapterConfiguration/" + name));
         QFile::remove(folder.path("work/data/" + name));
         chooseAdapter(*form, 1);

@@ -27,8 +27,8 @@ using FaultTest = WindowTest;
 TEST_F(FaultTest, ScriptsSeeOnlyStandardDescriptors)
 {
     const auto form = makeFormWithAdapterChosen();
-    const QByteArray fds = folder.readBytes("fds.networkAdapterConfiguration.1");
-    EXPECT_EQ(fds, QByteArray("open:\n")) << fds.toStdString();
+    const std::optional<QByteArray> fds = folder.readBytes("fds.networkAdapterConfiguration.1");
+    EXPECT_EQ(fds, QByteArray("open:\n")) << fds.value_or("<no file>").toStdString();
 }
 
 TEST_F(FaultTest, StaticScriptThatCrashesHalfWayIsAFailure)

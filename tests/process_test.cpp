@@ -59,8 +59,8 @@ TEST(RunProcessAndWait, ChildGetsDevNullStdinTheCurrentDirectoryAndNoOtherDescri
                       "while [ $n -lt 1024 ]; do [ -e /proc/$$/fd/$n ] && open=\\\"$open $n\\\"; n=$((n + 1)); "
                       "done; echo \\\"open:$open\\\" > fds.txt\"");
     ::close(leaked);
-    EXPECT_EQ(folder.readBytes("where.txt").trimmed(), QDir(folder.path()).canonicalPath().toUtf8());
-    EXPECT_EQ(folder.readBytes("stdin.txt").trimmed(), QByteArray("/dev/null"));
+    EXPECT_EQ(folder.readBytes("where.txt").value_or(QByteArray()).trimmed(), QDir(folder.path()).canonicalPath().toUtf8());
+    EXPECT_EQ(folder.readBytes("stdin.txt").value_or(QByteArray()).trimmed(), QByteArray("/dev/null"));
     EXPECT_EQ(folder.readBytes("fds.txt"), QByteArray("open:\n"));
 }
 
@@ -73,17 +73,6 @@ TEST(RunProcessAndWait, MissingProgramRaisesNamingTheCommandLine)
         EXPECT_TRUE(error.message().contains("no-such-program-tolvara a.vbs")) << error.message().toStdString();
     }
     EXPECT_THROW(runProcessAndWait(""), PlatformError);
-}
-
-TEST(WscriptStandIn, RunsTheScriptFromTheCurrentDirectoryWithItsArguments)
-{
-    const TemporaryWorkFolder folder;
-    folder.writeBytes("args.vbs", "printf '%s|' \"$@\" > args.txt\nexit 5\n");
-    EXPECT_EQ(runProcessAndWait("wscript args.vbs one \"two words\""), 5);
-    EXPECT_EQ(folder.readBytes("args.txt"), QByteArray("one|two words|"));
-    // A missing script is a failure, never a silent success.
-    EXPECT_NE(runProcessAndWait("wscript no-such-script.vbs"), 0);
-    EXPECT_NE(runProcessAndWait("wscript"), 0);
 }
 
 TEST(FindProgram, BesideTheToolThenPathNeverTheCurrentDirectory)

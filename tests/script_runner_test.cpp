@@ -28,7 +28,7 @@ TEST(RunAdapterScript, WritesAFreshFlagBeforeEveryRunAndRestoresTheDirectory)
     }
     // $(cat) drops the final LF.
     EXPECT_EQ(folder.readBytes("flags.log"), QByteArray("true\r|true\r|true\r|"));
-    EXPECT_EQ(folder.readBytes("cwd.log").trimmed(), QDir(folder.path("work")).canonicalPath().toUtf8());
+    EXPECT_EQ(folder.readBytes("cwd.log").value_or(QByteArray()).trimmed(), QDir(folder.path("work")).canonicalPath().toUtf8());
 }
 
 TEST(RunAdapterScript, AFailingScriptStillRestoresTheDirectory)

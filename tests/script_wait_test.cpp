@@ -127,7 +127,7 @@ TEST_F(ScriptWaitTest, AScriptThatNeverEndsIsEndedWithEverythingItStarted)
     EXPECT_EQ(boxes[0].style, 0x10u);
     EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("enableStatic.vbs"))) << boxes[0].text.toStdString();
     for (const char* file : {"script.pid", "child.pid"}) {
-        const pid_t pid = folder.readBytes(file).trimmed().toInt();
+        const pid_t pid = folder.readBytes(file).value_or(QByteArray()).trimmed().toInt();
         ASSERT_GT(pid, 0) << file;
         EXPECT_FALSE(stillRunning(pid)) << file << " still runs";
     }

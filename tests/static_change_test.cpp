@@ -84,14 +84,14 @@ TEST_F(StaticChangeTest, AnOctetThatSelectsNothingIsWrittenAsMinusOne)
 TEST_F(StaticChangeTest, AMissingOrEmptyResultIsShownAndTheWindowStaysUsable)
 {
     const auto form = makeFormWithAdapterChosen();
-    for (const QByteArray& result : {QByteArray(), QByteArray("<missing>")}) {
-        SCOPED_TRACE(result.toStdString());
+    for (const std::optional<QByteArray>& result : {std::optional<QByteArray>(QByteArray()), std::optional<QByteArray>()}) {
+        SCOPED_TRACE(result ? "empty" : "missing");
         boxes.clear();
         clearRuns();
         QFile::remove(folder.path("work/data/enableStatic.dat"));
         QFile::remove(folder.path("canned/enableStatic/enableStatic.dat"));
-        if (result != "<missing>") {
-            cannedResult("enableStatic", result);
+        if (result) {
+            cannedResult("enableStatic", *result);
         }
         form->Button1->click();
         EXPECT_EQ(runs(), QStringList({"enableStatic"}));

@@ -32,13 +32,18 @@ void TemporaryWorkFolder::writeBytes(const QString& relative, const QByteArray& 
     }
 }
 
-QByteArray TemporaryWorkFolder::readBytes(const QString& relative) const
+std::optional<QByteArray> TemporaryWorkFolder::readBytes(const QString& relative) const
 {
     QFile file(path(relative));
     if (!file.open(QIODevice::ReadOnly)) {
-        return QByteArray("<missing>");
+        return std::nullopt;
     }
     return file.readAll();
+}
+
+bool TemporaryWorkFolder::exists(const QString& relative) const
+{
+    return QFile::exists(path(relative));
 }
 
 void TemporaryWorkFolder::makeDirectory(const QString& relative) const

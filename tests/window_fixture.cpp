@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include "form_readers.h"
+
 #include <QComboBox>
 
 namespace {
@@ -40,16 +42,9 @@ WindowTest::WindowTest()
     canned("networkAdapterConfiguration", "networkAdapterConfiguration.dat", "デバイス: lan0\r\n状態: 接続済み\r\n");
     cannedResult("enableStatic", "成功\r\n");
     cannedResult("enableDHCP", "成功\r\n");
-    previousHandler_ = setMessageBoxHandler([this](const MessageBoxRequest& request) {
-        boxes.push_back(request);
-        return MessageBoxResultOk;
-    });
 }
 
-WindowTest::~WindowTest()
-{
-    setMessageBoxHandler(previousHandler_);
-}
+WindowTest::~WindowTest() = default;
 
 void WindowTest::canned(const QString& script, const QString& file, const QByteArray& bytes, int run) const
 {
@@ -126,11 +121,11 @@ void WindowTest::chooseAdapter(TForm1& form, int index) const
 
 QStringList WindowTest::runs() const
 {
-    const QByteArray log = folder.readBytes("runs.log");
-    if (log == "<missing>") {
+    const std::optional<QByteArray> log = folder.readBytes("runs.log");
+    if (!log) {
         return {};
     }
-    return QString::fromUtf8(log).split(u'\n', Qt::SkipEmptyParts);
+    return QString::fromUtf8(*log).split(u'\n', Qt::SkipEmptyParts);
 }
 
 void WindowTest::clearRuns() const
@@ -138,24 +133,19 @@ void WindowTest::clearRuns() const
     folder.writeBytes("runs.log", QByteArray());
 }
 
-QByteArray WindowTest::data(const QString& file) const
+std::optional<QByteArray> WindowTest::data(const QString& file) const
 {
     return folder.readBytes("work/data/" + file);
 }
 
-QByteArray WindowTest::given(const QString& script, int run) const
+std::optional<QByteArray> WindowTest::given(const QString& script, int run) const
 {
     return folder.readBytes(QStringLiteral("given.%1.%2").arg(script).arg(run));
 }
 
 std::string WindowTest::octets(const TForm1& form)
 {
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(form.ComboBox2->currentIndex())
-        .arg(form.ComboBox3->currentIndex())
-        .arg(form.ComboBox4->currentIndex())
-        .arg(form.ComboBox5->currentIndex())
-        .toStdString();
+    return shownAddress(form).toStdString();
 }
 
 std::string WindowTest::enabledPattern(const TForm1& form)

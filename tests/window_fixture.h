@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/Unit1.h"
-#include "platform/message_box.h"
+#include "message_box_recorder.h"
 #include "temporary_work_folder.h"
 
 #include <QStringList>
@@ -51,15 +51,17 @@ protected:
     void chooseAdapter(TForm1& form, int index) const;
     QStringList runs() const;
     void clearRuns() const;
-    QByteArray data(const QString& file) const;
-    QByteArray given(const QString& script, int run) const;
+    std::optional<QByteArray> data(const QString& file) const;
+    std::optional<QByteArray> given(const QString& script, int run) const;
 
     static std::string octets(const TForm1& form);
     static std::string enabledPattern(const TForm1& form);
 
     TemporaryWorkFolder folder;
-    std::vector<MessageBoxRequest> boxes;
 
 private:
-    MessageBoxHandler previousHandler_;
+    MessageBoxRecorder recorder_;
+
+protected:
+    std::vector<MessageBoxRequest>& boxes = recorder_.boxes;
 };

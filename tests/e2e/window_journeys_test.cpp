@@ -5,7 +5,8 @@
 // the rest as the user it allows. Message boxes are recorded.
 #include "app/Unit1.h"
 #include "e2e/sandbox_queries.h"
-#include "platform/message_box.h"
+#include "form_readers.h"
+#include "message_box_recorder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -38,17 +39,12 @@ protected:
             ASSERT_TRUE(QFile::copy(scripts + '/' + name, folder_.filePath("work/" + name)));
         }
         QDir::setCurrent(folder_.path());
-        previousHandler_ = setMessageBoxHandler([this](const MessageBoxRequest& request) {
-            boxes_.push_back(request);
-            return MessageBoxResultOk;
-        });
         form_ = std::make_unique<TForm1>();
     }
 
     void TearDown() override
     {
         form_.reset();
-        setMessageBoxHandler(previousHandler_);
         QDir::setCurrent(previousDirectory_);
     }
 
@@ -63,22 +59,15 @@ protected:
         return boxes_.empty() ? QString() : boxes_.back().text;
     }
 
-    QString octets() const
-    {
-        return QStringLiteral("%1.%2.%3.%4")
-            .arg(form_->ComboBox2->currentIndex())
-            .arg(form_->ComboBox3->currentIndex())
-            .arg(form_->ComboBox4->currentIndex())
-            .arg(form_->ComboBox5->currentIndex());
-    }
+    QString octets() const { return shownAddress(*form_); }
 
+    MessageBoxRecorder recorder_;
+    std::vector<MessageBoxRequest>& boxes_ = recorder_.boxes;
     std::unique_ptr<TForm1> form_;
-    std::vector<MessageBoxRequest> boxes_;
 
 private:
     QTemporaryDir folder_;
     QString previousDirectory_;
-    MessageBoxHandler previousHandler_;
 };
 
 } // namespace
