@@ -9,6 +9,7 @@
 #include "bridge/dotted_quad.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
+#include "bridge/result_words.h"
 #include "bridge/text_compare.h"
 #include "platform/integer_conversion.h"
 

@@ -5,6 +5,7 @@
 #include "bridge/adapter_scripts.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
+#include "bridge/result_words.h"
 #include "bridge/text_compare.h"
 #include "adapter/outcome_box.h"
 

@@ -74,6 +74,16 @@ QString failureReason(int error, const QFileDevice& file, const QString& path)
     throw PlatformError(QStringLiteral("ファイル %1 を作成できません（%2）").arg(path, reason));
 }
 
+[[noreturn]] void raiseCannotOpen(const QString& path, const QString& reason)
+{
+    throw PlatformError(QStringLiteral("ファイル %1 を開けません（%2）").arg(path, reason));
+}
+
+[[noreturn]] void raiseCannotRead(const QString& path, const QString& reason)
+{
+    throw PlatformError(QStringLiteral("ファイル %1 を読めません（%2）").arg(path, reason));
+}
+
 } // namespace
 
 QString decodeExchangeBytes(const QByteArray& bytes, TextEncoding& encoding, const QString& origin)
@@ -134,13 +144,13 @@ void ExchangeFile::loadFromFile(const QString& path)
     errno = 0;
     if (!file.open(QIODevice::ReadOnly)) {
         const int error = errno;
-        throw PlatformError(QStringLiteral("ファイル %1 を開けません（%2）").arg(path, failureReason(error, file, path)));
+        raiseCannotOpen(path, failureReason(error, file, path));
     }
     errno = 0;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         const int error = errno;
-        throw PlatformError(QStringLiteral("ファイル %1 を読めません（%2）").arg(path, failureReason(error, file, path)));
+        raiseCannotRead(path, failureReason(error, file, path));
     }
     TextEncoding encoding = TextEncoding::SystemCodePage;
     lines_ = splitLines(decodeExchangeBytes(bytes, encoding, path));

@@ -22,9 +22,3 @@ inline const QString staticIPAddress = dataDirectory + QStringLiteral("staticIPA
 inline const QString enableStatic = dataDirectory + QStringLiteral("enableStatic.dat");
 inline const QString enableDHCP = dataDirectory + QStringLiteral("enableDHCP.dat");
 } // namespace ExchangeNames
-
-// The words the scripts write.
-namespace ResultWords {
-inline const QString dhcpEnabled = QStringLiteral("有効");
-inline const QString success = QStringLiteral("成功");
-} // namespace ResultWords

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The words the scripts write: dhcpEnabled.dat's for automatic addressing,
+// and the result files' for success.
+namespace ResultWords {
+inline const QString dhcpEnabled = QStringLiteral("有効");
+inline const QString success = QStringLiteral("成功");
+} // namespace ResultWords
