@@ -1,0 +1,31 @@
+#!/bin/sh
+# tools/check-layers.sh accepts the tree as it is and refuses an include that
+# runs upward, on a copy of the sources with one such include added.
+#   layers_test.sh SOURCE_DIR
+set -u
+source=$(cd "${1:?usage: layers_test.sh SOURCE_DIR}" && pwd)
+root=$(mktemp -d /tmp/tolvara-layers.XXXXXX)
+trap 'rm -rf "$root"' EXIT
+. "$(dirname "$0")/../lib/check.sh"
+check "the tree as it is" sh "$source/tools/check-layers.sh" "$source"
+
+refused() {
+    rm -rf "$root/tree"
+    mkdir "$root/tree"
+    for folder in platform bridge widgets about adapter app; do
+        cp -R "$source/$folder" "$root/tree/$folder"
+    done
+    printf '#include "%s"\n' "$2" >>"$root/tree/$1"
+    ! sh "$source/tools/check-layers.sh" "$root/tree" 2>/dev/null
+}
+while read -r file included; do
+    check "$file may not include $included" refused "$file" "$included"
+done <<'CASES'
+platform/process.cpp bridge/exchange_file.h
+bridge/script_runner.cpp widgets/error_display.h
+widgets/fixed_label.cpp bridge/text_compare.h
+about/ABOUT.cpp app/Unit1.h
+adapter/static_change.cpp app/startup.h
+app/Unit1.cpp about/ABOUT.h
+CASES
+finish_checks "layers"
