@@ -111,9 +111,30 @@ void TForm1::buildLayout()
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
+    nameForScreenReaders();
+
     setTabOrder(ComboBox2, ComboBox3);
     setTabOrder(ComboBox3, ComboBox4);
     setTabOrder(ComboBox4, ComboBox5);
+}
+
+void TForm1::nameForScreenReaders()
+{
+    // A screen reader names a drop-down list after its current text, so the
+    // lists are told apart by the label they belong to and their description.
+    Label1->setBuddy(ComboBox1);
+    ComboBox1->setAccessibleName(QStringLiteral("ネットワークアダブタの選択"));
+    ComboBox1->setAccessibleDescription(QStringLiteral("設定を表示・変更するネットワークアダプタ"));
+    int number = 1;
+    for (QComboBox* octet : {ComboBox2, ComboBox3, ComboBox4, ComboBox5}) {
+        octet->setAccessibleName(QStringLiteral("第%1オクテット").arg(number));
+        octet->setAccessibleDescription(QStringLiteral("IPアドレスの第%1オクテット").arg(number));
+        ++number;
+    }
+    Button1->setAccessibleDescription(QStringLiteral("選択したIPアドレスに変更します"));
+    Button2->setAccessibleDescription(QStringLiteral("IPアドレスを自動取得に切り換えます"));
+    Label5->setBuddy(Memo1);
+    Memo1->setAccessibleName(QStringLiteral("選択したネットワークアダブタのプロパティ"));
 }
 
 void TForm1::buildMenu()

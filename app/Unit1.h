@@ -84,6 +84,7 @@ private:
     // app/Unit1.cpp
     void buildLayout();
     void buildMenu();
+    void nameForScreenReaders();
     void connectHandlers();
     // Runs a handler through the slot guard; a close requested meanwhile
     // follows once it has ended.

@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -94,4 +95,42 @@ TEST_F(StartupTest, EveryTextFitsItsControlAndEveryControlItsParent)
         EXPECT_TRUE(child->parentWidget()->rect().contains(child->geometry()))
             << child->objectName().toStdString() << " leaves its parent";
     }
+}
+
+// What a screen reader is given for each control: the four octets can be told
+// apart, and every control is named after what the window shows.
+TEST_F(StartupTest, ControlsAreNamedForScreenReaders)
+{
+    const auto form = makeForm();
+    const struct {
+        QWidget* widget;
+        const char* name;
+        const char* description;
+    } cases[] = {
+        {form->ComboBox1, "ネットワークアダブタの選択", "設定を表示・変更するネットワークアダプタ"},
+        {form->ComboBox2, "第1オクテット", "IPアドレスの第1オクテット"},
+        {form->ComboBox3, "第2オクテット", "IPアドレスの第2オクテット"},
+        {form->ComboBox4, "第3オクテット", "IPアドレスの第3オクテット"},
+        {form->ComboBox5, "第4オクテット", "IPアドレスの第4オクテット"},
+        {form->Button1, "変更", "選択したIPアドレスに変更します"},
+        {form->Button2, "自動取得", "IPアドレスを自動取得に切り換えます"},
+        {form->Memo1, "選択したネットワークアダブタのプロパティ", ""},
+    };
+    for (const auto& c : cases) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(c.widget);
+        ASSERT_NE(accessible, nullptr);
+        SCOPED_TRACE(c.name);
+        // Qt names a drop-down list after its current text on Linux, whatever
+        // it is given: the description tells the lists apart there.
+        if (qobject_cast<QComboBox*>(c.widget)) {
+            EXPECT_EQ(c.widget->accessibleName(), QString::fromUtf8(c.name));
+        } else {
+            EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromUtf8(c.name));
+        }
+        EXPECT_EQ(accessible->text(QAccessible::Description), QString::fromUtf8(c.description));
+        // At start only the adapter list can be used.
+        EXPECT_EQ(accessible->state().disabled, c.widget != form->ComboBox1);
+    }
+    EXPECT_EQ(form->Label1->buddy(), form->ComboBox1);
+    EXPECT_EQ(form->Label5->buddy(), form->Memo1);
 }
