@@ -1,0 +1,79 @@
+#!/bin/sh
+# The Debian package: built with cpack, clean for lintian (no error),
+# installed with apt (which pulls its dependencies in), its launcher started
+# by a desktop user on the sandbox network under Xvfb (the window appears and
+# the list holds the sandbox's links), then purged: nothing of it is left
+# outside the user's own folder. Runs as root inside the sandbox:
+#   sandbox/sandbox.sh run tests/smoke/package_test.sh BUILD_DIR
+set -u
+build=$(cd "${1:?usage: package_test.sh BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(mktemp -d /tmp/tolvara-package.XXXXXX)
+xvfb_pid=
+tool_pid=
+cleanup() {
+    [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    dpkg-query -W tolvara >/dev/null 2>&1 && apt-get purge -y -q tolvara >/dev/null 2>&1
+    rm -rf "$root"
+}
+. "$here/../lib/check.sh"
+# A tolvara the machine already has is not this test's to remove.
+if dpkg-query -W -f='${Status}' tolvara 2>/dev/null | grep -q installed; then
+    echo "package: tolvara is installed on this machine already; not touched"
+    rm -rf "$root"
+    exit 0
+fi
+trap cleanup EXIT
+
+(cd "$root" && cpack -G DEB --config "$build/CPackConfig.cmake" >"$root/cpack.log" 2>&1)
+package=$(ls "$root"/tolvara_*.deb 2>/dev/null | head -n 1)
+check "cpack builds the package" test -n "$package"
+[ -n "$package" ] || { finish_checks "package"; exit 1; }
+check "named tolvara, version 1.0.0.0, the build's architecture" test \
+    "$(dpkg-deb -f "$package" Package Version Architecture | tr '\n' ' ')" = \
+    "Package: tolvara Version: 1.0.0.0 Architecture: $(dpkg --print-architecture) "
+check "depends on NetworkManager and iproute2" sh -c 'dpkg-deb -f "$1" Depends | grep -q "network-manager, iproute2"' sh "$package"
+lintian --tag-display-limit 0 "$package" >"$root/lintian.log" 2>&1
+check "lintian reports no error" sh -c '! grep -q "^E:" "$1"' sh "$root/lintian.log"
+grep "^[EW]:" "$root/lintian.log"
+
+cp "$package" "$root/tolvara.deb"
+chmod 644 "$root/tolvara.deb"
+chmod 755 "$root"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$root/tolvara.deb" >"$root/apt.log" 2>&1
+check "apt installs it" dpkg-query -W tolvara
+dpkg -L tolvara >"$root/files"
+check "launcher, desktop entry and icons under /usr" test -x /usr/bin/tolvara -a \
+    -f /usr/share/applications/tolvara.desktop -a -f /usr/share/icons/hicolor/48x48/apps/tolvara.png
+
+# The installed launcher, as the sandbox's desktop user, under Xvfb.
+number=97
+while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
+Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+DISPLAY=":$number"
+export DISPLAY
+unset QT_QPA_PLATFORM
+for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+home=$(getent passwd "$SANDBOX_ALLOWED_USER" | cut -d: -f6)
+"$here/../../sandbox/as_desktop_user.sh" allowed /usr/bin/tolvara >"$root/tool.log" 2>&1 &
+tool_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tolvara$' 2>/dev/null | head -n 1)
+check "the installed tool's window appears" test -n "$window"
+list=$home/.local/share/tolvara/work/data/networkAdapterList.dat
+check "its list holds the sandbox's links" grep -q "^lan0 - " "$list"
+kill "$tool_pid" 2>/dev/null
+wait "$tool_pid" 2>/dev/null
+tool_pid=
+
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tolvara >>"$root/apt.log" 2>&1
+check "purged" sh -c '! dpkg-query -W -f="\${Status}" tolvara 2>/dev/null | grep -q installed'
+left=
+while IFS= read -r path; do
+    [ -f "$path" ] && left="$left $path"
+done <"$root/files"
+check "no file of it is left ($left)" test -z "$left"
+check "the user's own folder stays theirs" test -d "$home/.local/share/tolvara/work/data"
+
+finish_checks "package"
