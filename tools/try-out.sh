@@ -3,7 +3,8 @@
 # changes nothing on this machine's own adapters. The tool runs as the person
 # who called sudo (the sandbox's polkit rule allows them to change its
 # network), else as the sandbox's own desktop user. Uses $DISPLAY when there
-# is one; without, it runs under Xvfb, saves a screenshot and says where.
+# is one; without, it takes a short tour under Xvfb (lan0 to a static address
+# and back to DHCP) and prints the paths of its screenshots in order.
 # Needs root (network namespaces); the sandbox is torn down when the tool exits.
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
