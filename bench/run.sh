@@ -6,5 +6,14 @@ set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 "$source_dir/tools/install-deps.sh" run
 "$source_dir/tools/build.sh" "$source_dir/build" -DTOLVARA_BUILD_BENCH=ON
-exec "$source_dir/sandbox/sandbox.sh" run "$source_dir/tests/e2e/as_desktop_user_test.sh" "$source_dir/build" \
+# An installation as a package makes it, for the start through the launcher;
+# its tool is the one that says when its window is shown.
+installed=$(mktemp -d /tmp/tolvara-bench-prefix.XXXXXX)
+trap 'rm -rf "$installed"' EXIT
+chmod 755 "$installed"
+cmake --install "$source_dir/build" --prefix "$installed" >/dev/null
+cp "$source_dir/build/bench/tolvara_shown" "$installed/lib/tolvara/tolvara"
+TOLVARA_INSTALLED=$installed
+export TOLVARA_INSTALLED
+"$source_dir/sandbox/sandbox.sh" run "$source_dir/tests/e2e/as_desktop_user_test.sh" "$source_dir/build" \
     allowed "$source_dir/build/bench/tolvara_bench"

@@ -272,6 +272,30 @@ int main(int argc, char** argv)
     printRow("bare window + list run + configuration run", startFloor, nullptr, "");
     printRow("5. start-up to the window shown", fromTimes(starts), &startFloor, "<= 1.3");
 
+    // 5. The same start as installed: the launcher, the user's folder with
+    //    links to the installed scripts, then the tool.
+    const QString installed = qEnvironmentVariable("TOLVARA_INSTALLED");
+    if (!installed.isEmpty()) {
+        QTemporaryDir userFolder;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("TOLVARA_HOME", userFolder.path() + "/tolvara");
+        std::vector<double> launches;
+        for (int run = 0; run < 9; ++run) {
+            QProcess tool;
+            tool.setProcessEnvironment(environment);
+            const double ms = timeToFirstLine(installed + "/bin/tolvara", tool);
+            // The first start sets the user's folder up; the rest are the usual case.
+            if (run > 0) {
+                launches.push_back(ms);
+            }
+            tool.kill();
+            tool.waitForFinished();
+            // From then on lan1 is the remembered adapter, as in the start above.
+            writeExchangeLine(userFolder.path() + "/tolvara/work/data/selectedNetworkAdapterIndex.dat", "2");
+        }
+        printRow("5. installed, launcher to the window shown", fromTimes(launches), &startFloor, "<= 1.3");
+    }
+
     // 6. Idle: wake-ups and CPU over 10 s, memory next to a bare window.
     QProcess tool;
     timeToFirstLine(programs + "/tolvara_shown", tool);
