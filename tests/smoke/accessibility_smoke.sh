@@ -14,32 +14,16 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$here/../lib/check.sh"
+. "$here/../lib/xvfb.sh"
+. "$here/../lib/one_adapter_start.sh"
 
 # One static adapter with a /24 mask: the fourth octet and both buttons enabled.
-mkdir -p "$root/start/work/data"
-printf "printf 'lan0 - イーサネット\\\\r\\\\n' > data/networkAdapterList.dat\n" >"$root/start/work/networkAdapterList.vbs"
-cat >"$root/start/work/networkAdapterConfiguration.vbs" <<'SCRIPT'
-printf '192.0.2.10\r\n' > data/ipAddress.dat
-printf '255.255.255.0\r\n' > data/subnetMask.dat
-printf '192.0.2.1\r\n' > data/gateway.dat
-printf '192.0.2.53\r\n' > data/primaryDNS.dat
-printf '無効\r\n' > data/dhcpEnabled.dat
-printf 'デバイス: lan0\r\n' > data/networkAdapterConfiguration.dat
-SCRIPT
-printf 'lan0 - イーサネット\r\n' >"$root/start/work/data/networkAdapterList.dat"
-cp "$root/start/work/data/networkAdapterList.dat" "$root/start/work/data/lastTimeNetworkAdapterList.dat"
-printf '1\r\n' >"$root/start/work/data/selectedNetworkAdapterIndex.dat"
+make_one_adapter_start "$root/start"
 mkdir -p "$root/broken/work/data"
 echo ': writes no list' >"$root/broken/work/networkAdapterList.vbs"
 
-number=93
-while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-DISPLAY=":$number"
-export DISPLAY
+start_xvfb 93 1280x800x24
 unset QT_QPA_PLATFORM
-for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Inside one session bus, with its own accessibility bus: the window, then
 # the About box opened from the menu by keyboard; then a start that fails.

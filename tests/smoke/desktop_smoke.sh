@@ -27,30 +27,12 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 . "$(dirname "$0")/../lib/check.sh"
+. "$(dirname "$0")/../lib/xvfb.sh"
+. "$(dirname "$0")/../lib/one_adapter_start.sh"
 
-# Fixture scripts: one adapter with a fixed configuration, nothing changed.
-mkdir -p "$root/start/work/data"
-cat >"$root/start/work/networkAdapterList.vbs" <<'SCRIPT'
-printf 'lan0 - イーサネット\r\n' > data/networkAdapterList.dat
-SCRIPT
-cat >"$root/start/work/networkAdapterConfiguration.vbs" <<'SCRIPT'
-printf '192.0.2.10\r\n' > data/ipAddress.dat
-printf '255.255.255.0\r\n' > data/subnetMask.dat
-printf '192.0.2.1\r\n' > data/gateway.dat
-printf '192.0.2.53\r\n' > data/primaryDNS.dat
-printf '無効\r\n' > data/dhcpEnabled.dat
-printf 'デバイス: lan0\r\nアドレスの取得: 固定\r\n' > data/networkAdapterConfiguration.dat
-SCRIPT
-printf 'lan0 - イーサネット\r\n' >"$root/start/work/data/networkAdapterList.dat"
-cp "$root/start/work/data/networkAdapterList.dat" "$root/start/work/data/lastTimeNetworkAdapterList.dat"
-printf '1\r\n' >"$root/start/work/data/selectedNetworkAdapterIndex.dat"
-
-number=91
-while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$number"
-for _ in $(seq 1 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+# One adapter with a fixed configuration, nothing changed.
+make_one_adapter_start "$root/start"
+start_xvfb 91 1600x1000x24
 unset QT_QPA_PLATFORM
 
 window_for() {

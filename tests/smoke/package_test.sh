@@ -18,6 +18,7 @@ cleanup() {
     rm -rf "$root"
 }
 . "$here/../lib/check.sh"
+. "$here/../lib/xvfb.sh"
 # A tolvara the machine already has is not this test's to remove.
 if dpkg-query -W -f='${Status}' tolvara 2>/dev/null | grep -q installed; then
     echo "package: tolvara is installed on this machine already; not touched"
@@ -48,12 +49,7 @@ check "launcher, desktop entry and icons under /usr" test -x /usr/bin/tolvara -a
     -f /usr/share/applications/tolvara.desktop -a -f /usr/share/icons/hicolor/48x48/apps/tolvara.png
 
 # The installed launcher, as the sandbox's desktop user, under Xvfb.
-number=97
-while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
-Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-DISPLAY=":$number"
-export DISPLAY
+start_xvfb 97 1280x800x24
 unset QT_QPA_PLATFORM
 for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 home=$(getent passwd "$SANDBOX_ALLOWED_USER" | cut -d: -f6)
