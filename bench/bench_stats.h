@@ -27,6 +27,32 @@ inline Sample measure(int warmup, int runs, const std::function<void()>& action)
     return {times[times.size() / 2], times.front(), times.back()};
 }
 
+// Each action in turn, round after round, so that a drift of the machine
+// (another program's load, NetworkManager's own pace) falls on all of them
+// alike and a ratio between two of them stays fair.
+inline std::vector<Sample> measureSideBySide(int warmup, int runs, const std::vector<std::function<void()>>& actions)
+{
+    for (int i = 0; i < warmup; ++i) {
+        for (const auto& action : actions) {
+            action();
+        }
+    }
+    std::vector<std::vector<double>> times(actions.size());
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t a = 0; a < actions.size(); ++a) {
+            const auto start = std::chrono::steady_clock::now();
+            actions[a]();
+            times[a].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::vector<Sample> samples;
+    for (auto& series : times) {
+        std::sort(series.begin(), series.end());
+        samples.push_back({series[series.size() / 2], series.front(), series.back()});
+    }
+    return samples;
+}
+
 inline Sample fromTimes(std::vector<double> times)
 {
     std::sort(times.begin(), times.end());

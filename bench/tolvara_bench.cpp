@@ -23,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -46,6 +47,16 @@ double timeToFirstLine(const QString& program, QProcess& process, const QStringL
     process.start(program, arguments);
     process.waitForReadyRead(30000);
     return msSince(start);
+}
+
+// A one-line script of the benchmark's own beside the real ones.
+void writeScript(const QString& path, const QByteArray& text)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write(text) != text.size()) {
+        std::fprintf(stderr, "tolvara_bench: cannot write %s\n", qPrintable(path));
+        std::exit(2);
+    }
 }
 
 // Runs a command line with the benchmark's own stdout silenced: children
@@ -144,26 +155,42 @@ int main(int argc, char** argv)
     auto form = std::make_unique<TForm1>();
     chooseAdapterByDevice(*form, "lan1");
 
-    // 0. The list script against the one nmcli read it needs.
-    const Sample floorList = measure(3, 20, [] {
-        runQuietly("nmcli -t -f GENERAL.DEVICE,GENERAL.TYPE,GENERAL.STATE device show");
+    // 0. The list script against the one nmcli read it needs, and wscript
+    //    running nothing but that read.
+    const QByteArray listRead = "nmcli -t -f GENERAL.DEVICE,GENERAL.TYPE,GENERAL.STATE device show";
+    writeScript("work/only_the_list_read.vbs", listRead + " >/dev/null 2>&1\n");
+    const std::vector<Sample> listing = measureSideBySide(3, 30, {
+        [&] { runQuietly(QString::fromLatin1(listRead)); },
+        [] { runAdapterScript("wscript networkAdapterList.vbs"); },
+        [] { runAdapterScript("wscript only_the_list_read.vbs"); },
     });
-    const Sample list = measure(3, 20, [] { runAdapterScript("wscript networkAdapterList.vbs"); });
+    const Sample& floorList = listing[0];
     printRow("nmcli device show, all devices (floor of 0)", floorList, nullptr, "");
-    printRow("0. list script", list, &floorList, "<= 1.2");
+    printRow("0. list script", listing[1], &floorList, "<= 1.2");
+    printRow("wscript running only that read", listing[2], &floorList, "");
 
-    // 1. The configuration script against the one nmcli read with every fact.
-    const Sample floorRead = measure(3, 20, [] {
-        runQuietly("nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,"
-                   "GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 device show lan1");
+    // 1. The configuration script and 2. a whole refresh of the window,
+    //    against the one nmcli read with every fact. Beside them the least
+    //    any script can cost: wscript running nothing but that read, once
+    //    plain and once under the bound the scripts put on every command.
+    const QByteArray read = "nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,"
+                            "GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 device show lan1";
+    writeScript("work/only_the_read.vbs", read + " >/dev/null 2>&1\n");
+    writeScript("work/only_the_bounded_read.vbs", "./within 10 " + read + " >/dev/null 2>&1\n");
+    const std::vector<Sample> reading = measureSideBySide(3, 30, {
+        [&] { runQuietly(QString::fromLatin1(read)); },
+        [] { runAdapterScript("wscript networkAdapterConfiguration.vbs"); },
+        [&] { chooseAdapterByDevice(*form, "lan1"); },
+        [] { runAdapterScript("wscript only_the_read.vbs"); },
+        [] { runAdapterScript("wscript only_the_bounded_read.vbs"); },
     });
-    const Sample configuration = measure(3, 20, [] { runAdapterScript("wscript networkAdapterConfiguration.vbs"); });
+    const Sample& floorRead = reading[0];
+    const Sample& configuration = reading[1];
     printRow("nmcli device show (floor of 1 and 2)", floorRead, nullptr, "");
-    printRow("1. configuration script", configuration, &floorRead, "<= 1.2");
-
-    // 2. A whole refresh of the window.
-    const Sample refresh = measure(3, 20, [&] { chooseAdapterByDevice(*form, "lan1"); });
-    printRow("2. ComboBox1Change", refresh, &floorRead, "<= 1.3");
+    printRow("1. configuration script", configuration, &floorRead, "<= 1.15");
+    printRow("2. ComboBox1Change", reading[2], &floorRead, "<= 1.2");
+    printRow("wscript running only that read", reading[3], &floorRead, "");
+    printRow("wscript running only that read, bounded", reading[4], &floorRead, "");
 
     // 3. A static change in the subnet, press to outcome box, against what it
     //    cannot do without: the duplicate-address probe's window on a free

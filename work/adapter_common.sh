@@ -38,16 +38,20 @@ CHANGE_BOUND=90
 # The kernel's ARP hardware type of the loopback device.
 ARPHRD_LOOPBACK=772
 
-# Runs a read-only command, bounded by READ_BOUND; 124 when it took too long.
-# --foreground keeps it in the script's process group, which the tool ends
-# as a whole when a script outlives its own bound.
+# The status of a command that its bound ended: 128 + SIGALRM, from the
+# within program that work/programs/ builds beside the scripts.
+TIMED_OUT=142
+
+# Runs a read-only command, bounded by READ_BOUND; TIMED_OUT when it took
+# too long. ./within runs it in place, under an alarm: a read costs no
+# process more than the command itself.
 bounded_read() {
-    timeout --foreground -k 1 "$READ_BOUND" "$@"
+    ./within "$READ_BOUND" "$@"
 }
 
 # Runs a command that changes the network, bounded by CHANGE_BOUND.
 bounded_change() {
-    timeout --foreground -k 1 "$CHANGE_BOUND" "$@"
+    ./within "$CHANGE_BOUND" "$@"
 }
 
 # Sets type_text to a Japanese name for a NetworkManager device type.
@@ -177,8 +181,8 @@ prefix_to_mask() {
 # Reads one device's facts from NetworkManager into dev_* variables with a
 # single nmcli call. The multi-line terse output is not escaped: split each
 # line at its first ':'. Fails with nmcli's status when it gives no answer
-# (8: NetworkManager is not running, 10: no such device, 124: no answer in
-# time).
+# (8: NetworkManager is not running, 10: no such device, TIMED_OUT: no
+# answer in time).
 read_device_facts() {
     dev_type= dev_hwaddr= dev_state= dev_connection= dev_uuid= dev_address= dev_gateway= dev_dns= dev_dhcp=
     dev_vendor= dev_product=

@@ -165,7 +165,7 @@ if [ "$status" -eq 0 ]; then
 elif [ -e "/sys/class/net/$device" ]; then
     case $status in
         10) why="NetworkManager がこのアダプタを管理していないため、設定を変更できません。" ;;
-        124) why="NetworkManager が応答しないため、設定を変更できません。" ;;
+        "$TIMED_OUT") why="NetworkManager が応答しないため、設定を変更できません。" ;;
         *) why="NetworkManager が動作していないため、設定を変更できません。" ;;
     esac
     configuration_from_kernel "$device" "$why"

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d /tmp/tolvara-recorded.XXXXXX)
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/work/data"
-cp "$work/"*.vbs "$work/"*.sh "$root/work/"
+cp "$work/"*.vbs "$work/"*.sh "$work/within" "$root/work/"
 . "$here/../lib/check.sh"
 
 # The recorded nmcli comes first on PATH.

@@ -1,0 +1,64 @@
+#!/bin/sh
+# The time bound the scripts run every command under: the command's own
+# status and output when it ends in time, 142 once the bound has passed
+# (also for a caller that ignores SIGALRM), and nothing run on a malformed
+# bound.
+#   within_test.sh WORK_DIR
+set -u
+within=$(cd "${1:?usage: within_test.sh WORK_DIR}" && pwd)/within
+. "$(dirname "$0")/../lib/check.sh"
+scratch=$(mktemp -d /tmp/tolvara-within.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+
+# status_is EXPECTED COMMAND...: COMMAND's exit status is EXPECTED.
+status_is() {
+    _status_is_expected=$1
+    shift
+    "$@" >/dev/null 2>&1
+    [ "$?" -eq "$_status_is_expected" ]
+}
+
+check "the program's own status" status_is 3 "$within" 5 sh -c 'exit 3'
+check "the program's own output" test "$("$within" 5 printf '%s|%s' 'a b' '')" = 'a b|'
+# In place: a shell that execs within prints the same process id as the
+# program within runs; a supervising process would give another.
+same_process() {
+    _same_process_ids=$(sh -c 'echo $$; exec "$1" 5 sh -c "echo \$\$"' sh "$within")
+    [ "${_same_process_ids%"$NL"*}" = "${_same_process_ids#*"$NL"}" ]
+}
+NL='
+'
+check "the program runs in place, no process between" same_process
+
+# Ended once the bound has passed, well before the program would end.
+ended_by_bound() {
+    _ended_start=$(date +%s)
+    "$@" >/dev/null 2>&1
+    _ended_status=$?
+    [ "$_ended_status" -eq 142 ] && [ "$(($(date +%s) - _ended_start))" -le 3 ]
+}
+check "a program that outlives its bound is ended" ended_by_bound "$within" 1 sleep 30
+check "even when the caller ignores SIGALRM" ended_by_bound sh -c 'trap "" ALRM; exec "$1" 1 sleep 30' sh "$within"
+
+check "a program that is not there" status_is 127 "$within" 5 "$scratch/missing"
+printf '#!/bin/sh\n' >"$scratch/not-executable"
+check "a program that cannot be run" status_is 126 "$within" 5 "$scratch/not-executable"
+
+# A malformed bound runs nothing.
+while IFS='|' read -r bound; do
+    rm -f "$scratch/ran"
+    check "bound [$bound] is refused" status_is 125 "$within" "$bound" touch "$scratch/ran"
+    check "bound [$bound] runs nothing" test ! -e "$scratch/ran"
+done <<'CASES'
+0
+-1
+1x
+ 5
+86401
+123456
+$(reboot)
+
+CASES
+check "no program" status_is 125 "$within" 5
+check "no arguments" status_is 125 "$within"
+finish_checks "within"
