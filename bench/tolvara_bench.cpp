@@ -278,26 +278,27 @@ int main(int argc, char** argv)
     form.reset();
 
     // 5. Start-up with the remembered adapter against a bare window plus the
-    //    two script runs it needs.
+    //    two script runs it needs, all in turn, round after round.
     writeExchangeLine("work/data/selectedNetworkAdapterIndex.dat", "2");
-    std::vector<double> starts;
-    std::vector<double> bares;
-    for (int run = 0; run < 8; ++run) {
-        QProcess tool;
-        starts.push_back(timeToFirstLine(programs + "/tolvara_shown", tool));
-        tool.kill();
-        tool.waitForFinished();
-        QProcess bare;
-        bares.push_back(timeToFirstLine(programs + "/bare_window", bare));
-        bare.kill();
-        bare.waitForFinished();
-    }
-    const Sample listRun = measure(1, 10, [] { runAdapterScript("wscript networkAdapterList.vbs"); });
-    Sample startFloor = fromTimes(bares);
-    startFloor.median += listRun.median + configuration.median;
+    auto startOf = [](const QString& program) {
+        return [program] {
+            QProcess process;
+            timeToFirstLine(program, process);
+            process.kill();
+            process.waitForFinished();
+        };
+    };
+    const std::vector<Sample> starting = measureSideBySide(1, 10, {
+        startOf(programs + "/tolvara_shown"),
+        startOf(programs + "/bare_window"),
+        [] { runAdapterScript("wscript networkAdapterList.vbs"); },
+        [] { runAdapterScript("wscript networkAdapterConfiguration.vbs"); },
+    });
+    Sample startFloor = starting[1];
+    startFloor.median += starting[2].median + starting[3].median;
     startFloor.min = startFloor.max = startFloor.median;
     printRow("bare window + list run + configuration run", startFloor, nullptr, "");
-    printRow("5. start-up to the window shown", fromTimes(starts), &startFloor, "<= 1.3");
+    printRow("5. start-up to the window shown", starting[0], &startFloor, "<= 1.3");
 
     // 5. The same start as installed: the launcher, the user's folder with
     //    links to the installed scripts, then the tool.
