@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Median, min and max of repeated runs, in milliseconds.
@@ -12,17 +13,8 @@ struct Sample {
     double median = 0, min = 0, max = 0;
 };
 
-inline Sample measure(int warmup, int runs, const std::function<void()>& action)
+inline Sample fromTimes(std::vector<double> times)
 {
-    for (int i = 0; i < warmup; ++i) {
-        action();
-    }
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        action();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
     std::sort(times.begin(), times.end());
     return {times[times.size() / 2], times.front(), times.back()};
 }
@@ -47,16 +39,14 @@ inline std::vector<Sample> measureSideBySide(int warmup, int runs, const std::ve
     }
     std::vector<Sample> samples;
     for (auto& series : times) {
-        std::sort(series.begin(), series.end());
-        samples.push_back({series[series.size() / 2], series.front(), series.back()});
+        samples.push_back(fromTimes(std::move(series)));
     }
     return samples;
 }
 
-inline Sample fromTimes(std::vector<double> times)
+inline Sample measure(int warmup, int runs, const std::function<void()>& action)
 {
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.front(), times.back()};
+    return measureSideBySide(warmup, runs, {action}).front();
 }
 
 inline void printRow(const std::string& name, const Sample& s, const Sample* floor, const char* target)

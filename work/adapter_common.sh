@@ -7,8 +7,10 @@
 # its scratch variables start with _ and its own name, so that a caller's
 # variables are never overwritten behind its back.
 #
-# Every external command is bounded in time: a NetworkManager that stops
-# answering must not keep a script, and so the tool, waiting for ever.
+# Every command that asks NetworkManager or the kernel is bounded in time
+# (only local file removals and the short pauses are not): a NetworkManager
+# that stops answering must not keep a script, and so the tool, waiting for
+# ever.
 
 set -u
 set -f
@@ -162,6 +164,14 @@ ipv4_address() {
     [ -z "$_ipv4_address_rest" ]
 }
 
+# Succeeds when the text is an IPv4 prefix length, 1 to 32.
+valid_prefix() {
+    case $1 in
+        "" | *[!0-9]*) return 1 ;;
+    esac
+    [ "$1" -ge 1 ] && [ "$1" -le 32 ]
+}
+
 # Sets mask to the dotted form of a prefix length: 24 -> 255.255.255.0.
 prefix_to_mask() {
     _prefix_to_mask_left=$1
@@ -256,10 +266,7 @@ saved_static_settings() {
     _saved_static_address=${_saved_static_address%"$CR"}
     [ "${_saved_static_address%/*}" = "$2" ] || return 1
     saved_prefix=${_saved_static_address#*/}
-    case $saved_prefix in
-        "" | *[!0-9]*) return 1 ;;
-    esac
-    [ "$saved_prefix" -ge 1 ] && [ "$saved_prefix" -le 32 ] || return 1
+    valid_prefix "$saved_prefix" || return 1
     _saved_static_gateway=${_saved_static_gateway%"$CR"}
     if [ -n "$_saved_static_gateway" ]; then
         ipv4_address "$_saved_static_gateway" || return 1

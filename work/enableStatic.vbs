@@ -94,10 +94,7 @@ else
     dns=$dev_dns
 fi
 valid_uuid "$uuid" || exit 1
-case $prefix in
-    "" | *[!0-9]*) exit 1 ;;
-esac
-[ "$prefix" -ge 1 ] && [ "$prefix" -le 32 ] || exit 1
+valid_prefix "$prefix" || exit 1
 host_part_usable "$requested" "$prefix" || exit 1
 
 dns_servers=

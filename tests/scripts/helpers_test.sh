@@ -69,6 +69,12 @@ check "ipv4_address drops leading zeros" test "$ipv4" = 198.51.100.7
 for bad in 1.2.3 1.2.3.4.5 1.2.3.256 1..2.3 .1.2.3 1.2.3. "1.2.3.4 " -1.2.3.4 a.b.c.d ""; do
     check "ipv4_address refuses [$bad]" sh -c '. "$1/adapter_common.sh"; ! ipv4_address "$2"' sh "$work" "$bad"
 done
+for good in 1 8 24 32; do
+    check "valid_prefix accepts [$good]" valid_prefix "$good"
+done
+for bad in "" 0 33 100 -1 2x "2 4" "24;reboot"; do
+    check "valid_prefix refuses [$bad]" sh -c '. "$1/adapter_common.sh"; ! valid_prefix "$2"' sh "$work" "$bad"
+done
 saved_static_settings lan1 198.51.100.10
 check "saved settings for the same device and address" test "$saved_prefix $saved_gateway $saved_dns" = \
     "24 198.51.100.1 198.51.100.1 192.0.2.53"
