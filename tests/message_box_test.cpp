@@ -49,6 +49,16 @@ TEST_F(MessageBoxTest, TextsFromFilesAreShownAsTheyAreNeverAsMarkup)
     EXPECT_EQ(shown.icon, QMessageBox::Critical);
 }
 
+// Emptying the title is X11's business: on a platform without an X11
+// connection (offscreen here, Wayland on a desktop) the box shows as it is.
+TEST_F(MessageBoxTest, AnEmptyCaptionShowsTheBoxWithoutAnX11Connection)
+{
+    const QString text = QStringLiteral("ファイル work/data/lastTimeNetworkAdapterList.dat を開けません");
+    const ShownBox shown = showAndRead(text, QString(), 0x1010);
+    EXPECT_EQ(shown.text, text);
+    EXPECT_EQ(shown.icon, QMessageBox::Critical);
+}
+
 TEST_F(MessageBoxTest, StyleBitsChooseTheIcon)
 {
     const struct {

@@ -1,12 +1,13 @@
 #!/bin/sh
-# Installs, as root, the Debian 12 packages that building and running the tool
-# need ("run"), or those plus everything the test suite needs ("test").
+# Installs, as root, the Debian packages that building and running the tool
+# need ("run"), or those plus everything the test suite needs ("test"). Every
+# name is one that Debian 12 and Debian 13 both have.
 set -eu
 
 RUN_PACKAGES="cmake g++ make qt6-base-dev libgl-dev libxcb1-dev network-manager polkitd dnsmasq-base iproute2 dbus-daemon
 util-linux passwd fonts-ipafont-gothic xvfb xauth x11-utils imagemagick xdotool"
-TEST_PACKAGES="libgtest-dev clang libclang-rt-14-dev desktop-file-utils locales dpkg-dev lintian
-at-spi2-core python3-pyatspi gir1.2-atspi-2.0"
+TEST_PACKAGES="libgtest-dev clang libclang-rt-dev desktop-file-utils locales dpkg-dev lintian
+at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland appstream fonts-dejavu-core"
 
 case ${1:-} in
     run) packages=$RUN_PACKAGES ;;

@@ -189,13 +189,15 @@ prefix_to_mask() {
 }
 
 # Reads one device's facts from NetworkManager into dev_* variables with a
-# single nmcli call. The multi-line terse output is not escaped: split each
-# line at its first ':'. Fails with nmcli's status when it gives no answer
-# (8: NetworkManager is not running, 10: no such device, TIMED_OUT: no
-# answer in time).
+# single nmcli call: dev_address is the first address/prefix, dev_addresses
+# all of them separated by blanks, dev_dhcp "yes" when there is a lease and
+# dev_lease the address it gave. The multi-line terse output is not escaped:
+# split each line at its first ':'. Fails with nmcli's status when it gives
+# no answer (8: NetworkManager is not running, 10: no such device,
+# TIMED_OUT: no answer in time).
 read_device_facts() {
-    dev_type= dev_hwaddr= dev_state= dev_connection= dev_uuid= dev_address= dev_gateway= dev_dns= dev_dhcp=
-    dev_vendor= dev_product=
+    dev_type= dev_hwaddr= dev_state= dev_connection= dev_uuid= dev_address= dev_addresses= dev_gateway= dev_dns=
+    dev_dhcp= dev_lease= dev_vendor= dev_product=
     # Through a scratch file rather than a command substitution: one fork
     # less (and none to remove it; the next read overwrites it).
     bounded_read nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
@@ -210,10 +212,18 @@ read_device_facts() {
             GENERAL.STATE) dev_state=$_read_device_facts_value ;;
             GENERAL.CONNECTION) dev_connection=$_read_device_facts_value ;;
             GENERAL.CON-UUID) dev_uuid=$_read_device_facts_value ;;
-            IP4.ADDRESS*) [ -n "$dev_address" ] || dev_address=$_read_device_facts_value ;;
+            IP4.ADDRESS*)
+                [ -n "$dev_address" ] || dev_address=$_read_device_facts_value
+                dev_addresses=${dev_addresses:+$dev_addresses }$_read_device_facts_value
+                ;;
             IP4.GATEWAY) dev_gateway=$_read_device_facts_value ;;
             IP4.DNS*) dev_dns=${dev_dns:+$dev_dns }$_read_device_facts_value ;;
-            DHCP4.OPTION*) dev_dhcp=yes ;;
+            DHCP4.OPTION*)
+                dev_dhcp=yes
+                case $_read_device_facts_value in
+                    "ip_address = "*) dev_lease=${_read_device_facts_value#"ip_address = "} ;;
+                esac
+                ;;
         esac
     done <"$DATA/.facts"
     [ "$dev_vendor" = "--" ] && dev_vendor=
@@ -225,6 +235,34 @@ read_device_facts() {
     return 0
 }
 
+# Succeeds when the dev_* facts are of one moment. NetworkManager 1.52 shows
+# a new address 60 to 140 ms after the kernel has it, while the lease, the
+# gateway and the DNS servers of the same change may already be there: a
+# lease whose address is not among the addresses, or a gateway or DNS server
+# without any address, is a view in the middle of a change.
+device_facts_settled() {
+    if [ -n "$dev_lease" ]; then
+        case " $dev_addresses " in
+            *" $dev_lease/"*) return 0 ;;
+        esac
+        return 1
+    fi
+    [ -n "$dev_address" ] || [ -z "$dev_gateway$dev_dns" ]
+}
+
+# read_device_facts again until its facts are settled, at most about a
+# second (on Debian 12's NetworkManager the first answer always is); after
+# that the last answer stands. Same results and status.
+read_settled_device_facts() {
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        read_device_facts "$1" || return
+        device_facts_settled && return 0
+        sleep 0.1
+    done
+    return 0
+}
+
+# Succeeds when the text is a profile UUID as nmcli prints it.
 valid_uuid() {
     case $1 in
         "" | *[!0-9a-fA-F-]*) return 1 ;;

@@ -10,7 +10,7 @@
 write_result enableDHCP.dat "$RESULT_FAILURE"
 
 selected_device || exit 1
-read_device_facts "$device" || exit 1
+read_settled_device_facts "$device" || exit 1
 rm -f "$DATA/$STATIC_BEFORE_DHCP"
 if [ -n "$dev_address" ] && [ "$dev_dhcp" != yes ] && valid_uuid "$dev_uuid"; then
     write_lines "$STATIC_BEFORE_DHCP" "$device" "$dev_uuid" "$dev_address" "$dev_gateway" "$dev_dns" || exit 1

@@ -1,7 +1,7 @@
 # Sets the address in data/staticIPAddress.dat as the chosen adapter's static
 # IPv4 address, keeping its prefix, gateway and DNS servers, and writes
-# "成功" to data/enableStatic.dat only when the kernel shows the address on
-# the device. An address that another host on the link holds is refused
+# "成功" to data/enableStatic.dat only when NetworkManager shows the address
+# on the device, as the tool's next read of the configuration will. An address that another host on the link holds is refused
 # before anything changes. The address the adapter had before a switch to
 # automatic addressing is put back with the settings it had then.
 . ./adapter_common.sh
@@ -52,12 +52,16 @@ host_part_usable() {
     [ "$_host_part_host" -ne 0 ] && [ "$_host_part_host" -ne "$_host_part_mask" ]
 }
 
-# Waits up to a second for the address to show on the device.
-kernel_shows() {
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
-        case " $(bounded_read ip -o -4 addr show dev "$1" 2>/dev/null) " in
-            *" inet $2/"*) return 0 ;;
-        esac
+# Waits up to two seconds for NetworkManager to show the address on the
+# device. It shows what it reads back from the kernel, and NetworkManager
+# 1.52 does so up to 140 ms after reapply has returned: the success word
+# waits for the view that the next refresh reads.
+address_shown() {
+    for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+        read_device_facts "$1" &&
+            case " $dev_addresses " in
+                *" $2/"*) return 0 ;;
+            esac
         sleep 0.1
     done
     return 1
@@ -71,7 +75,7 @@ requested_address || exit 1
 # nothing, and NetworkManager's own checks still apply.
 bounded_read ./address_probe "$requested" "$device" 2>/dev/null &
 probe_pid=$!
-read_device_facts "$device"
+read_settled_device_facts "$device"
 facts_status=$?
 wait "$probe_pid"
 probe_status=$?
@@ -105,7 +109,7 @@ done
 bounded_change nmcli connection modify "$uuid" ipv4.method manual ipv4.addresses "$requested/$prefix" \
     ipv4.gateway "$gateway" ipv4.dns "$dns_servers" >/dev/null 2>&1 || exit 1
 apply_profile "$device" "$uuid" || exit 1
-kernel_shows "$device" "$requested" || exit 1
+address_shown "$device" "$requested" || exit 1
 
 rm -f "$DATA/$STATIC_BEFORE_DHCP"
 write_result enableStatic.dat "$RESULT_SUCCESS"

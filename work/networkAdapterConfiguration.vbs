@@ -158,7 +158,7 @@ selected_device || {
     write_unknown "選択されたネットワークアダプタが見つかりません。"
     exit 1
 }
-read_device_facts "$device"
+read_settled_device_facts "$device"
 status=$?
 if [ "$status" -eq 0 ]; then
     configuration_from_nm "$device"

@@ -85,4 +85,51 @@ printf 'lan1\r\n12345678-1234-1234-1234-123456789012\r\n198.51.100.10/24\r\n198.
 check "a saved gateway that is not an address is refused" \
     sh -c '. "$1/adapter_common.sh"; ! saved_static_settings lan1 198.51.100.10' sh "$work"
 
+fails() { ! "$@"; }
+
+# A view of one moment, or one in the middle of a change.
+# addresses | gateway | DNS servers | lease's address | settled?
+while IFS='|' read -r addresses gateway dns lease settled; do
+    dev_addresses=$addresses dev_address=${addresses%% *} dev_gateway=$gateway dev_dns=$dns dev_lease=$lease
+    if [ "$settled" = yes ]; then
+        check "settled: [$addresses|$gateway|$dns|$lease]" device_facts_settled
+    else
+        check "in the middle of a change: [$addresses|$gateway|$dns|$lease]" fails device_facts_settled
+    fi
+done <<'VIEWS'
+198.51.100.10/24|198.51.100.1|198.51.100.1||yes
+198.51.100.10/24||||yes
+||||yes
+192.0.2.171/24|192.0.2.1|192.0.2.53|192.0.2.171|yes
+10.0.0.5/8 192.0.2.171/24|192.0.2.1|192.0.2.53|192.0.2.171|yes
+|192.0.2.1|192.0.2.53|192.0.2.171|no
+198.51.100.10/24|198.51.100.1||192.0.2.171|no
+192.0.2.17/24|192.0.2.1|192.0.2.53|192.0.2.171|no
+|198.51.100.1|||no
+||198.51.100.1||no
+VIEWS
+
+# NetworkManager answering first from the middle of a DHCP change, then
+# settled: the settled read waits for the second answer.
+mkdir -p bin
+cp "$work/within" ./within
+cat >bin/nmcli <<'NMCLI'
+#!/bin/sh
+n=$(cat reads 2>/dev/null || echo 0)
+echo $((n + 1)) >reads
+echo 'GENERAL.TYPE:ethernet'
+[ "$n" -gt 0 ] && echo 'IP4.ADDRESS[1]:192.0.2.171/24'
+echo 'IP4.GATEWAY:192.0.2.1'
+echo 'IP4.DNS[1]:192.0.2.53'
+echo 'DHCP4.OPTION[1]:ip_address = 192.0.2.171'
+NMCLI
+chmod +x bin/nmcli
+PATH="$root/bin:$PATH"
+read_settled_device_facts lan0
+check "a settled read waits for the lease's address" test "$dev_address $dev_lease $(cat reads)" = \
+    "192.0.2.171/24 192.0.2.171 2"
+set_caller_values
+read_settled_device_facts lan0 >/dev/null 2>&1
+check "read_settled_device_facts sets only dev_* and line" caller_values_kept ""
+
 finish_checks "helpers"

@@ -18,9 +18,17 @@ def tolvara():
     return None
 
 
+def role_name(node):
+    # at-spi2-core 2.56 (Debian 13) names a push button "button", 2.46
+    # (Debian 12) "push button": the role is the same, so is the line.
+    if node.getRole() == pyatspi.ROLE_PUSH_BUTTON:
+        return "push button"
+    return node.getRoleName()
+
+
 def walk(node, depth):
     enabled = pyatspi.STATE_ENABLED in node.getState().getStates()
-    print("%s%s|%s|%s|%s" % ("  " * depth, node.getRoleName(), node.name, node.description,
+    print("%s%s|%s|%s|%s" % ("  " * depth, role_name(node), node.name, node.description,
                               "enabled" if enabled else "disabled"))
     for index in range(node.childCount):
         walk(node.getChildAtIndex(index), depth + 1)

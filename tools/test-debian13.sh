@@ -1,0 +1,102 @@
+#!/bin/sh
+# Runs the whole test suite (tools/test.sh) again in a Debian 13 root, as
+# root, on a Debian 12 or 13 machine:
+#
+#   sh tools/test-debian13.sh
+#
+# The root is made with debootstrap from the Debian archive this machine's
+# apt already uses and kept in $TOLVARA_DEBIAN13_ROOT (default
+# /var/tmp/tolvara-debian13) for the next run; the sources (tracked and new
+# files of this checkout) are copied into it, so what runs there is what is
+# here. The root is bind-mounted on itself: ip netns needs a mount point to
+# make its mounts private, and the end-to-end tests build their networks in
+# namespaces. Test output ends up in build-debian13/ beside the sources.
+set -eu
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+state=${TOLVARA_DEBIAN13_ROOT:-/var/tmp/tolvara-debian13}
+root=$state/root
+suite=trixie
+
+if [ "$(id -u)" != 0 ]; then
+    echo "test-debian13.sh: run as root (it makes and enters a Debian root)" >&2
+    exit 1
+fi
+
+# The archive named by this machine's own apt sources (deb822 or one-line).
+debian_mirror() {
+    for _mirror_file in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
+        [ -r "$_mirror_file" ] || continue
+        _mirror=$(sed -n -e 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)\/*\([[:space:]].*\)\{0,1\}$/\1/p' \
+            -e 's/^deb[[:space:]]\{1,\}\(\[[^]]*\][[:space:]]*\)\{0,1\}\([^[:space:]]*\/debian\)\/*[[:space:]].*/\2/p' \
+            "$_mirror_file" | head -n 1)
+        if [ -n "$_mirror" ]; then
+            echo "$_mirror"
+            return 0
+        fi
+    done
+    echo http://deb.debian.org/debian
+}
+
+make_root() {
+    [ -f "$state/ready" ] && return 0
+    command -v debootstrap >/dev/null 2>&1 || {
+        apt-get update -q
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends debootstrap
+    }
+    rm -rf "$root"
+    mkdir -p "$state"
+    mirror=$(debian_mirror)
+    echo "test-debian13.sh: making a Debian 13 root in $root from $mirror"
+    debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$state/debootstrap.log" 2>&1 || {
+        tail -n 20 "$state/debootstrap.log" >&2
+        exit 1
+    }
+    touch "$state/ready"
+}
+
+mounted=
+unmount_all() {
+    [ -n "$mounted" ] || return 0
+    # Processes the suite leaves in the root would keep its mounts busy: a
+    # lazy unmount lets go of them once they end.
+    umount -R -l "$root" 2>/dev/null || true
+    mounted=
+}
+trap unmount_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+enter_root() {
+    mount --bind "$root" "$root"
+    mounted=yes
+    mount -t proc proc "$root/proc"
+    mount --rbind /sys "$root/sys"
+    mount --make-rslave "$root/sys"
+    mount --rbind /dev "$root/dev"
+    mount --make-rslave "$root/dev"
+    mount -t tmpfs -o mode=755 tmpfs "$root/run"
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+}
+
+copy_sources() {
+    rm -rf "$root/src/tolvara"
+    mkdir -p "$root/src/tolvara"
+    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
+        xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
+        tar --null -T - -cf -) | tar -xf - -C "$root/src/tolvara"
+}
+
+make_root
+enter_root
+copy_sources
+status=0
+chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
+    sh -c 'cd /src/tolvara && sh tools/test.sh' || status=$?
+rm -rf "$source_dir/build-debian13"
+mkdir -p "$source_dir/build-debian13"
+[ -d "$root/src/tolvara/build/artifacts" ] && cp -a "$root/src/tolvara/build/artifacts" "$source_dir/build-debian13/"
+[ -d "$root/src/tolvara/build/Testing" ] && cp -a "$root/src/tolvara/build/Testing" "$source_dir/build-debian13/"
+find "$root/src/tolvara/build" -maxdepth 1 -name '*.deb' -exec cp {} "$source_dir/build-debian13/" \;
+echo "test-debian13.sh: the suite in the Debian 13 root ended with status $status"
+exit "$status"
