@@ -163,6 +163,16 @@ void TForm1::connectHandlers()
 
 void TForm1::runHandler(void (TForm1::*handler)(QObject*))
 {
+    // One action at a time. A handler waits for scripts and boxes in event
+    // loops of its own, and what reaches the window meanwhile past the input
+    // filter (a screen reader's Press, a posted event, a menu command) is
+    // dropped, not kept for later; 終了 still closes once the handler ends.
+    if (handlerRunning_) {
+        if (handler == &TForm1::N2Click) {
+            closePending_ = true;
+        }
+        return;
+    }
     handlerRunning_ = true;
     runGuarded(this, [this, handler] { (this->*handler)(this); });
     handlerRunning_ = false;

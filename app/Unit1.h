@@ -86,8 +86,8 @@ private:
     void buildMenu();
     void nameForScreenReaders();
     void connectHandlers();
-    // Runs a handler through the slot guard; a close requested meanwhile
-    // follows once it has ended.
+    // Runs a handler through the slot guard, unless another is running; a
+    // close requested meanwhile follows once it has ended.
     void runHandler(void (TForm1::*handler)(QObject*));
 
     // adapter/adapter_list.cpp: construction's adapter list and remembered

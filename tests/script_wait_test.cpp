@@ -4,12 +4,16 @@
 
 #include "bridge/script_runner.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <csignal>
@@ -46,6 +50,25 @@ void clickByEvents(QWidget* widget)
                                                         Qt::LeftButton, Qt::NoModifier));
     QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// A screen reader's Press: Qt's accessibility bridge turns it into a click a
+// moment later, past any input filter and any modal box.
+void pressForScreenReader(QWidget* widget)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// Everything that would start a handler besides the running one: Presses on
+// both buttons and the About box's menu command.
+void tryEveryOtherAction(TForm1& form)
+{
+    pressForScreenReader(form.Button1);
+    pressForScreenReader(form.Button2);
+    form.N4->trigger();
 }
 
 // A process that was ended may stay a zombie until its new parent collects it.
@@ -137,4 +160,56 @@ TEST_F(ScriptWaitTest, AScriptThatNeverEndsIsEndedWithEverythingItStarted)
     chooseAdapter(*form, 2);
     EXPECT_EQ(runs(), QStringList({"networkAdapterConfiguration"}));
     EXPECT_TRUE(boxes.empty());
+}
+
+// One action at a time: while a change runs its script, nothing else starts,
+// and a close requested meanwhile waits for the change to end.
+TEST_F(ScriptWaitTest, NothingElseStartsWhileAChangeRunsItsScript)
+{
+    auto form = makeFormWithAdapterChosen();
+    form->show();
+    folder.writeScript("work/enableStatic.vbs", slowScript("enableStatic", "1"));
+    QTimer::singleShot(300ms, [&] {
+        tryEveryOtherAction(*form);
+        form->close();
+    });
+    form->ComboBox5->setCurrentIndex(20);
+    form->Button1->click();
+    QTest::qWait(300);
+
+    EXPECT_EQ(runs(), QStringList({"enableStatic", "networkAdapterConfiguration"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("指定のIPアドレスに変更しました。"));
+    EXPECT_EQ(octets(*form), "192.0.2.20");
+    EXPECT_FALSE(form->isVisible());
+}
+
+// The same while the change's outcome box is open: the box's own event loop
+// lets a screen reader's Press through to the main window.
+TEST_F(ScriptWaitTest, NothingElseStartsUnderAnOpenOutcomeBox)
+{
+    auto form = makeFormWithAdapterChosen();
+    form->show();
+    std::vector<MessageBoxRequest> shown;
+    const MessageBoxHandler recorder = setMessageBoxHandler([&](const MessageBoxRequest& request) {
+        shown.push_back(request);
+        if (shown.size() == 1) {
+            tryEveryOtherAction(*form);
+            QTest::qWait(300);
+        }
+        return MessageBoxResultOk;
+    });
+    form->ComboBox5->setCurrentIndex(20);
+    form->Button1->click();
+    QTest::qWait(300);
+    setMessageBoxHandler(recorder);
+
+    EXPECT_EQ(runs(), QStringList({"enableStatic", "networkAdapterConfiguration"}));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, QStringLiteral("指定のIPアドレスに変更しました。"));
+    // Once the change has ended, the next action runs as usual.
+    clearRuns();
+    pressForScreenReader(form->Button2);
+    QTest::qWait(300);
+    EXPECT_EQ(runs().value(0), QStringLiteral("enableDHCP"));
 }
