@@ -38,10 +38,12 @@ for _ in $(seq 1 50); do [ -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" ] && break; sl
 check "weston answers on its socket" test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
 
 # Succeeds once the tool's Wayland log (WAYLAND_DEBUG) shows a toplevel with
-# this title that has been given a buffer, within 10 s.
+# this title that has been given a buffer, within 10 s. libwayland 1.21
+# (Debian 12) logs an object as interface@id, 1.23 (Debian 13) as
+# interface#id.
 toplevel_drawn() {
     for _ in $(seq 1 100); do
-        grep -q "xdg_toplevel@[0-9]*\.set_title(\"$2\")" "$1" && grep -q "wl_surface@[0-9]*\.attach(wl_buffer@" "$1" &&
+        grep -q "xdg_toplevel[@#][0-9]*\.set_title(\"$2\")" "$1" && grep -q "wl_surface[@#][0-9]*\.attach(wl_buffer[@#]" "$1" &&
             return 0
         sleep 0.1
     done

@@ -1,0 +1,78 @@
+#include "platform/one_window_per_folder.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+const QString lockName = QStringLiteral(".tolvara-window.lock");
+
+// A socket path short enough for the system's limit (108 bytes), the same
+// for every start in the folder and different for every other folder.
+QString socketPathFor(const QString& folder)
+{
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    const QByteArray digest =
+        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty()) {
+        runtime = QDir::tempPath();
+    }
+    return runtime + QStringLiteral("/tolvara-") + QString::fromLatin1(digest);
+}
+
+} // namespace
+
+OneWindowPerFolder::OneWindowPerFolder(const QString& folder)
+    // Absolute: the runner changes the current directory while a script runs.
+    : lock_(QDir(folder).absoluteFilePath(lockName)), socketPath_(socketPathFor(folder))
+{
+    if (!QFileInfo(folder).isDir()) {
+        return;
+    }
+    // Held for as long as the window is open: never stale by age, only when
+    // the process that holds it is gone.
+    lock_.setStaleLockTime(0);
+    if (lock_.tryLock(0)) {
+        listen();
+        return;
+    }
+    first_ = lock_.error() != QLockFile::LockFailedError;
+}
+
+void OneWindowPerFolder::listen()
+{
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    // A socket a crashed first start left behind: the lock says it is dead.
+    QLocalServer::removeServer(socketPath_);
+    if (!server_.listen(socketPath_)) {
+        return;
+    }
+    connect(&server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_.nextPendingConnection()) {
+            socket->disconnectFromServer();
+            socket->deleteLater();
+            emit comeForwardRequested();
+        }
+    });
+}
+
+bool OneWindowPerFolder::askFirstToComeForward(std::chrono::milliseconds timeout) const
+{
+    const QDeadlineTimer deadline(timeout);
+    do {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath_);
+        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+            socket.disconnectFromServer();
+            return true;
+        }
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return false;
+}

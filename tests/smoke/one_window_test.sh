@@ -1,0 +1,96 @@
+#!/bin/sh
+# One window per start folder, with the real executable on Qt's offscreen
+# platform: a second start in the folder of a running tool runs no script,
+# writes nothing, asks the first window to come forward and ends with 0
+# within a second; a start in another folder runs beside it; once the first
+# is killed with SIGKILL, a new start opens a window again.
+#   one_window_test.sh BUILD_DIR
+set -u
+build=$(cd "${1:?usage: one_window_test.sh BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(mktemp -d /tmp/tolvara-one-window.XXXXXX)
+pids=
+cleanup() {
+    for pid in $pids; do kill -9 "$pid" 2>/dev/null; done
+    rm -rf "$root"
+}
+trap cleanup EXIT
+. "$here/../lib/check.sh"
+
+# A start folder whose fixture scripts log each run to runs.log: lan0,
+# static on 192.0.2.10/24, remembered.
+make_start() {
+    mkdir -p "$1/work/data"
+    for script in networkAdapterList networkAdapterConfiguration enableStatic enableDHCP; do
+        echo "echo $script >> ../runs.log" >"$1/work/$script.vbs"
+    done
+    echo "printf 'lan0 - イーサネット\r\n' > data/networkAdapterList.dat" >>"$1/work/networkAdapterList.vbs"
+    cat >>"$1/work/networkAdapterConfiguration.vbs" <<'SCRIPT'
+printf '192.0.2.10\r\n' > data/ipAddress.dat
+printf '255.255.255.0\r\n' > data/subnetMask.dat
+printf '192.0.2.1\r\n' > data/gateway.dat
+printf '192.0.2.53\r\n' > data/primaryDNS.dat
+printf '無効\r\n' > data/dhcpEnabled.dat
+printf 'デバイス: lan0\r\n' > data/networkAdapterConfiguration.dat
+SCRIPT
+    printf 'lan0 - イーサネット\r\n' >"$1/work/data/lastTimeNetworkAdapterList.dat"
+    printf '1\r\n' >"$1/work/data/selectedNetworkAdapterIndex.dat"
+    : >"$1/runs.log"
+}
+
+# Succeeds once FILE has N lines, within 10 s.
+lines_within() {
+    for _ in $(seq 1 100); do
+        [ "$(wc -l <"$1")" -ge "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Every file of a start folder but the logs, with its size and time.
+files_of() {
+    (cd "$1" && find . -type f ! -name '*.log' -printf '%p %s %T@\n' | sort)
+}
+
+# Starts the tool in FOLDER in the background, logging to FOLDER/NAME.log; sets started.
+start_tool() {
+    (cd "$1" && exec "$build/tolvara") >"$1/$2.log" 2>&1 &
+    started=$!
+    pids="$pids $started"
+}
+
+export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tolvara.window.info=true"
+export XDG_RUNTIME_DIR="$root/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_start "$root/a"
+make_start "$root/b"
+
+start_tool "$root/a" first
+first=$started
+check "the first start opens its window (list and configuration run)" lines_within "$root/a/runs.log" 2
+listing_before=$(files_of "$root/a")
+
+begin=$(date +%s%N)
+(cd "$root/a" && exec timeout 5 "$build/tolvara") >"$root/a/second.log" 2>&1
+status=$?
+took_ms=$((($(date +%s%N) - begin) / 1000000))
+check "a second start in the folder ends with 0" test "$status" -eq 0
+check "... within a second (${took_ms} ms)" test "$took_ms" -lt 1000
+check "... having run no script" test "$(wc -l <"$root/a/runs.log")" -eq 2
+check "... and written no file" test "$(files_of "$root/a")" = "$listing_before"
+sleep 0.3
+check "the first window is asked to come forward" grep -q "asked the window to come forward" "$root/a/first.log"
+check "the first is still running" kill -0 "$first"
+
+start_tool "$root/b" other
+other=$started
+check "a start in another folder opens its own window" lines_within "$root/b/runs.log" 2
+check "... and keeps running" kill -0 "$other"
+
+kill -9 "$first"
+wait "$first" 2>/dev/null
+start_tool "$root/a" after
+check "after the first was killed, a new start opens a window" lines_within "$root/a/runs.log" 4
+check "... and keeps running" kill -0 "$started"
+
+finish_checks "one window"
