@@ -36,7 +36,16 @@ while [ -e "/tmp/.X$number-lock" ]; do number=$((number + 1)); done
 Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 tool_pid=
-trap 'kill "$tool_pid" "$xvfb_pid" 2>/dev/null' EXIT
+# Whichever way the tour ends (its end, an error, Ctrl-C), each process it
+# started is ended by its own id.
+end_tour() {
+    [ -z "$tool_pid" ] || kill "$tool_pid" 2>/dev/null || true
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+}
+trap end_tour EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
 DISPLAY=":$number"
 export DISPLAY
 for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done

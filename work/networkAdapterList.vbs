@@ -59,50 +59,72 @@ devices_from_nm() {
     done <"$DATA/.devices"
 }
 
-# Sets kind to the device type NetworkManager would report for a kernel
-# device, from sysfs: the kernel names bridges, bonds, VLANs and Wi-Fi;
-# anything else with a link-layer address counts as ethernet.
-kernel_kind() {
-    kind=ethernet
-    _kernel_kind_path=/sys/class/net/$1
-    _kernel_kind_type=
-    [ -r "$_kernel_kind_path/type" ] && read -r _kernel_kind_type <"$_kernel_kind_path/type"
-    _kernel_kind_devtype=
-    if [ -r "$_kernel_kind_path/uevent" ]; then
-        while IFS='=' read -r _kernel_kind_key _kernel_kind_value; do
-            [ "$_kernel_kind_key" = DEVTYPE ] && _kernel_kind_devtype=$_kernel_kind_value
-        done <"$_kernel_kind_path/uevent"
-    fi
-    if [ "$_kernel_kind_type" = "$ARPHRD_LOOPBACK" ]; then
-        kind=loopback
-    elif [ -e "$_kernel_kind_path/tun_flags" ]; then
-        kind=tun
-    elif [ -d "$_kernel_kind_path/wireless" ] || [ -d "$_kernel_kind_path/phy80211" ]; then
-        kind=wifi
-    elif [ -d "$_kernel_kind_path/bridge" ]; then
-        kind=bridge
-    elif [ -d "$_kernel_kind_path/bonding" ]; then
-        kind=bond
-    elif [ -n "$_kernel_kind_devtype" ]; then
-        # vlan, wireguard, team, ...: the kernel's word is NetworkManager's.
-        kind=$_kernel_kind_devtype
-    fi
+# Kinds of kernel link that are never an adapter a person sets an address
+# on: traffic-shaping and test helpers, VPN and overlay tunnels, and VRF
+# masters. Only the kernel fallback needs them; NetworkManager leaves these
+# unmanaged or reports them as kinds that listed_kind refuses.
+helper_link_kind() {
+    case $1 in
+        ifb | dummy | nlmon | vcan | vxcan | tun | wireguard | vrf | xfrm | \
+            ipip | sit | gre | gretap | ip6gre | ip6gretap | ip6tnl | vti | vti6 | erspan | ip6erspan | \
+            vxlan | geneve | bareudp) return 0 ;;
+    esac
+    return 1
 }
 
-# The same from the kernel, when NetworkManager does not answer. The kernel
-# cannot tell which devices NetworkManager would leave alone, so only the
-# kinds decide here.
+# Sets kind to the device type NetworkManager would report for a kernel
+# device, from its link type and the kind ip -d names (empty for a plain
+# device): bridges, bonds, teams and VLANs by that kind, Wi-Fi from sysfs,
+# anything else with a link-layer address as ethernet.
+kernel_kind() {
+    kind=ethernet
+    case $2 in
+        loopback) kind=loopback ;;
+        *)
+            case $1 in
+                bridge | bond | team | vlan) kind=$1 ;;
+                *) [ -d "/sys/class/net/$3/wireless" ] || [ -d "/sys/class/net/$3/phy80211" ] && kind=wifi ;;
+            esac
+            ;;
+    esac
+}
+
+# The same from the kernel, when NetworkManager does not answer: one ip -d
+# call, a line per link whose fields are split by backslashes, the first
+# holding "N: NAME[@PEER]: <FLAGS> ... [master M] ...", the second the link
+# type ("link/ether ..."), the third, if the link has one, its kind. The
+# kernel cannot tell which devices NetworkManager would leave alone: the
+# kinds decide, and the ports of a bridge or bond (a container's host-side
+# veth among them) are left to their master, which is what carries the
+# address.
 devices_from_kernel() {
     listing=
-    set +f
-    for _devices_from_kernel_path in /sys/class/net/*; do
-        set -f
-        [ -e "$_devices_from_kernel_path" ] || continue
-        _devices_from_kernel_name=${_devices_from_kernel_path##*/}
-        kernel_kind "$_devices_from_kernel_name"
+    bounded_read ip -d -o link show >"$DATA/.devices" 2>/dev/null || return 0
+    while IFS= read -r _devices_from_kernel_line; do
+        _devices_from_kernel_first=${_devices_from_kernel_line%%\\*}
+        case " $_devices_from_kernel_first " in
+            *" master "*) continue ;;
+        esac
+        _devices_from_kernel_name=${_devices_from_kernel_first#*: }
+        _devices_from_kernel_name=${_devices_from_kernel_name%%: *}
+        _devices_from_kernel_name=${_devices_from_kernel_name%%@*}
+        _devices_from_kernel_rest=${_devices_from_kernel_line#"$_devices_from_kernel_first"}
+        _devices_from_kernel_rest=${_devices_from_kernel_rest#\\}
+        _devices_from_kernel_link=${_devices_from_kernel_rest%%\\*}
+        _devices_from_kernel_link=${_devices_from_kernel_link#"${_devices_from_kernel_link%%[! ]*}"}
+        _devices_from_kernel_link=${_devices_from_kernel_link%% *}
+        _devices_from_kernel_kind=
+        case $_devices_from_kernel_rest in
+            *\\*)
+                _devices_from_kernel_kind=${_devices_from_kernel_rest#*\\}
+                _devices_from_kernel_kind=${_devices_from_kernel_kind#"${_devices_from_kernel_kind%%[! ]*}"}
+                _devices_from_kernel_kind=${_devices_from_kernel_kind%%[ \\]*}
+                ;;
+        esac
+        helper_link_kind "$_devices_from_kernel_kind" && continue
+        kernel_kind "$_devices_from_kernel_kind" "${_devices_from_kernel_link#link/}" "$_devices_from_kernel_name"
         listed_kind "$kind" && add_to_listing "$_devices_from_kernel_name" "$kind"
-    done
-    set -f
+    done <"$DATA/.devices"
 }
 
 devices_from_nm || devices_from_kernel
