@@ -45,8 +45,34 @@ double timeToFirstLine(const QString& program, QProcess& process, const QStringL
 {
     const auto start = Clock::now();
     process.start(program, arguments);
-    process.waitForReadyRead(30000);
+    if (!process.waitForReadyRead(30000)) {
+        std::fprintf(stderr, "tolvara_bench: %s printed nothing within 30 s: no figure is printed for it\n",
+                     qPrintable(program));
+        std::exit(1);
+    }
     return msSince(start);
+}
+
+// The box an action ended with; a figure is taken only from a run that
+// ended with the box it should have.
+struct ShownBox {
+    Clock::time_point at;
+    QString text;
+    int count = 0;
+};
+
+// Ends the benchmark when an action did not end with the expected box: a
+// time taken from a run that failed (or from an earlier run's box) would be
+// a figure of something else.
+void expectBox(const ShownBox& shown, int countBefore, const QString& text, const char* action)
+{
+    if (shown.count != countBefore + 1 || shown.text != text) {
+        std::fprintf(stderr,
+                     "tolvara_bench: %s ended with %d boxes, the last \"%s\", not one \"%s\": the run failed, "
+                     "no figure is printed for it\n",
+                     action, shown.count - countBefore, qPrintable(shown.text), qPrintable(text));
+        std::exit(1);
+    }
 }
 
 // A one-line script of the benchmark's own beside the real ones.
@@ -141,9 +167,11 @@ int main(int argc, char** argv)
         QFile::copy(scripts + '/' + name, "work/" + name);
     }
 
-    Clock::time_point boxShown;
-    setMessageBoxHandler([&](const MessageBoxRequest&) {
-        boxShown = Clock::now();
+    ShownBox box;
+    setMessageBoxHandler([&](const MessageBoxRequest& request) {
+        box.at = Clock::now();
+        box.text = request.text;
+        ++box.count;
         return MessageBoxResultOk;
     });
 
@@ -212,10 +240,12 @@ int main(int argc, char** argv)
     std::vector<double> changes;
     for (int run = 0; run < 11; ++run) {
         form->ComboBox5->setCurrentIndex(80 + run % 2);
+        const int before = box.count;
         const auto start = Clock::now();
         form->Button1->click();
+        expectBox(box, before, QStringLiteral("指定のIPアドレスに変更しました。"), "Button1Click");
         if (run > 0) {
-            changes.push_back(msSince(start, boxShown));
+            changes.push_back(msSince(start, box.at));
         }
     }
     printRow("duplicate-address probe, free address", probe, nullptr, "");
@@ -231,7 +261,9 @@ int main(int argc, char** argv)
     for (int run = 0; run < 5; ++run) {
         chooseAdapterByDevice(*form, "lan0");
         form->ComboBox5->setCurrentIndex(40 + run);
+        int before = box.count;
         form->Button1->click();
+        expectBox(box, before, QStringLiteral("指定のIPアドレスに変更しました。"), "Button1Click on lan0");
         std::atomic<bool> watching{true};
         std::atomic<long long> leaseSeenNs{0};
         std::thread watcher([&] {
@@ -248,15 +280,17 @@ int main(int argc, char** argv)
                 }
             }
         });
+        before = box.count;
         const auto start = Clock::now();
         form->Button2->click();
-        const double total = msSince(start, boxShown);
+        expectBox(box, before, QStringLiteral("IPアドレスを自動取得に切り換えました。"), "Button2Click");
+        const double total = msSince(start, box.at);
         watching = false;
         watcher.join();
         switches.push_back(total);
         if (leaseSeenNs != 0) {
             const Clock::time_point seen{Clock::duration(leaseSeenNs.load())};
-            viewDelays.push_back(msSince(seen, boxShown));
+            viewDelays.push_back(msSince(seen, box.at));
         }
     }
     printRow("4. Button2Click", fromTimes(switches), nullptr, "");
@@ -270,7 +304,12 @@ int main(int argc, char** argv)
     form->setDhcpWaitLimits(std::chrono::seconds(30), std::chrono::milliseconds(1000));
     const double cpuBefore = cpuSecondsSoFar();
     const auto waitStart = Clock::now();
+    const int beforeWait = box.count;
     form->Button2->click();
+    expectBox(box, beforeWait,
+              QStringLiteral("DHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。"
+                             "元のIPアドレスに戻しました。"),
+              "Button2Click without a DHCP server");
     const double waitCpu = cpuSecondsSoFar() - cpuBefore;
     const double waitWall = msSince(waitStart) / 1000.0;
     std::printf("| %-46s | %7.1f%% |          |          |          |        | < 10%%    |\n",

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 
 namespace {
@@ -19,8 +18,10 @@ QString socketPathFor(const QString& folder)
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     const QByteArray digest =
         QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty()) {
+    // The session's runtime folder is the user's alone; without one the
+    // socket itself is made the user's alone (UserAccessOption).
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QFileInfo(runtime).isDir()) {
         runtime = QDir::tempPath();
     }
     return runtime + QStringLiteral("/tolvara-") + QString::fromLatin1(digest);
