@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "about/ABOUT.h"
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 #include "bridge/exchange_names.h"
 #include "platform/one_window_per_folder.h"
 #include "widgets/error_display.h"

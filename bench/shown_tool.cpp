@@ -1,7 +1,7 @@
 // The tool's own start-up with one addition: prints "shown" once the main
 // window is up, so that the benchmark can time the start.
 #include "about/ABOUT.h"
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 
 #include <QApplication>
 #include <QTimer>

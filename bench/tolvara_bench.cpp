@@ -3,7 +3,7 @@
 // Runs inside the sandbox's host namespace as a desktop user, from a folder
 // holding the benchmark programs, with TOLVARA_SCRIPTS naming the scripts
 // (bench/run.sh sets it all up).
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 #include "bench_stats.h"
 #include "bridge/exchange_file.h"
 #include "bridge/script_runner.h"
@@ -189,8 +189,8 @@ int main(int argc, char** argv)
     writeScript("work/only_the_list_read.vbs", listRead + " >/dev/null 2>&1\n");
     const std::vector<Sample> listing = measureSideBySide(3, 30, {
         [&] { runQuietly(QString::fromLatin1(listRead)); },
-        [] { runAdapterScript("wscript networkAdapterList.vbs"); },
-        [] { runAdapterScript("wscript only_the_list_read.vbs"); },
+        [] { runAdapterScript(AdapterScript::AdapterList); },
+        [] { runInWorkDirectory({"wscript", "only_the_list_read.vbs"}); },
     });
     const Sample& floorList = listing[0];
     printRow("nmcli device show, all devices (floor of 0)", floorList, nullptr, "");
@@ -207,10 +207,10 @@ int main(int argc, char** argv)
     writeScript("work/only_the_bounded_read.vbs", "./within 10 " + read + " >/dev/null 2>&1\n");
     const std::vector<Sample> reading = measureSideBySide(3, 30, {
         [&] { runQuietly(QString::fromLatin1(read)); },
-        [] { runAdapterScript("wscript networkAdapterConfiguration.vbs"); },
+        [] { runAdapterScript(AdapterScript::Configuration); },
         [&] { chooseAdapterByDevice(*form, "lan1"); },
-        [] { runAdapterScript("wscript only_the_read.vbs"); },
-        [] { runAdapterScript("wscript only_the_bounded_read.vbs"); },
+        [] { runInWorkDirectory({"wscript", "only_the_read.vbs"}); },
+        [] { runInWorkDirectory({"wscript", "only_the_bounded_read.vbs"}); },
     });
     const Sample& floorRead = reading[0];
     const Sample& configuration = reading[1];
@@ -330,8 +330,8 @@ int main(int argc, char** argv)
     const std::vector<Sample> starting = measureSideBySide(1, 10, {
         startOf(programs + "/tolvara_shown"),
         startOf(programs + "/bare_window"),
-        [] { runAdapterScript("wscript networkAdapterList.vbs"); },
-        [] { runAdapterScript("wscript networkAdapterConfiguration.vbs"); },
+        [] { runAdapterScript(AdapterScript::AdapterList); },
+        [] { runAdapterScript(AdapterScript::Configuration); },
     });
     Sample startFloor = starting[1];
     startFloor.median += starting[2].median + starting[3].median;

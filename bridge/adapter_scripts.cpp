@@ -4,34 +4,18 @@
 
 #include <array>
 
-namespace {
-
-struct AdapterScript {
-    const QString& commandLine;
-    QStringList outputs;
-};
-
-const std::array<AdapterScript, 4>& adapterScripts()
+const AdapterScriptFiles& adapterScriptFiles(AdapterScript script)
 {
     using namespace ExchangeNames;
-    static const std::array<AdapterScript, 4> scripts{{
-        {ScriptCommands::adapterList, {networkAdapterList}},
-        {ScriptCommands::configuration,
+    static const std::array<AdapterScriptFiles, 4> table{{
+        {QStringLiteral("networkAdapterList.vbs"), {}, {networkAdapterList}},
+        {QStringLiteral("networkAdapterConfiguration.vbs"),
+         {networkAdapterList, selectedNetworkAdapterIndex},
          {ipAddress, subnetMask, gateway, primaryDNS, dhcpEnabled, networkAdapterConfiguration}},
-        {ScriptCommands::staticAddress, {enableStatic}},
-        {ScriptCommands::automaticAddress, {enableDHCP}},
+        {QStringLiteral("enableStatic.vbs"),
+         {networkAdapterList, selectedNetworkAdapterIndex, staticIPAddress},
+         {enableStatic}},
+        {QStringLiteral("enableDHCP.vbs"), {networkAdapterList, selectedNetworkAdapterIndex}, {enableDHCP}},
     }};
-    return scripts;
-}
-
-} // namespace
-
-QStringList scriptOutputs(const QString& commandLine)
-{
-    for (const AdapterScript& script : adapterScripts()) {
-        if (script.commandLine == commandLine) {
-            return script.outputs;
-        }
-    }
-    return {};
+    return table[static_cast<std::size_t>(script)];
 }

@@ -3,15 +3,18 @@
 #include <QString>
 #include <QStringList>
 
-// The command lines of the four adapter scripts.
-namespace ScriptCommands {
-inline const QString adapterList = QStringLiteral("wscript networkAdapterList.vbs");
-inline const QString configuration = QStringLiteral("wscript networkAdapterConfiguration.vbs");
-inline const QString staticAddress = QStringLiteral("wscript enableStatic.vbs");
-inline const QString automaticAddress = QStringLiteral("wscript enableDHCP.vbs");
-} // namespace ScriptCommands
+// The four adapter scripts in work/.
+enum class AdapterScript { AdapterList, Configuration, StaticAddress, AutomaticAddress };
 
-// The exchange files the script that a command line runs leaves behind
-// (paths relative to the start directory); none for a command line that is
-// not one of the four.
-QStringList scriptOutputs(const QString& commandLine);
+// What the tool knows of a script: its file in work/, the exchange files it
+// reads and the ones it leaves for the tool (paths relative to the start
+// folder). The scripts name the same files themselves (work/*.vbs, with the
+// result words in work/adapter_common.sh); tests/script_table_test.cpp runs
+// each script and compares what it leaves with this table.
+struct AdapterScriptFiles {
+    QString fileName;
+    QStringList reads;
+    QStringList leaves;
+};
+
+const AdapterScriptFiles& adapterScriptFiles(AdapterScript script);

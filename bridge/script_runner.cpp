@@ -39,11 +39,17 @@ void setAdapterScriptTimeLimit(std::chrono::milliseconds limit)
     timeLimit() = limit;
 }
 
-void runAdapterScript(const QString& commandLine)
+void runAdapterScript(AdapterScript script)
 {
-    discardExchangeFiles(scriptOutputs(commandLine));
+    const AdapterScriptFiles& files = adapterScriptFiles(script);
+    discardExchangeFiles(files.leaves);
+    runInWorkDirectory({QStringLiteral("wscript"), files.fileName});
+}
+
+void runInWorkDirectory(const QStringList& arguments)
+{
     const CurrentDirectoryRestorer restorer;
     setCurrentDirectory(ExchangeNames::workDirectory);
     writeExchangeLine(ExchangeNames::executeFlag, QStringLiteral("true"));
-    runProcessAndWait(commandLine, timeLimit());
+    runProcessAndWait(arguments, timeLimit());
 }

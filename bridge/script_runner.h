@@ -1,6 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "bridge/adapter_scripts.h"
+
+#include <QStringList>
 
 #include <chrono>
 
@@ -8,11 +10,15 @@
 // leaves behind (so that a script that dies before writing them leaves no
 // earlier run's outcome to be taken for its own), changes into work/ (a
 // missing work/ is not an error), writes a fresh "true" to
-// data/executeFlag.dat, starts the command line and waits, then changes back.
+// data/executeFlag.dat, runs "wscript FILE" and waits, then changes back.
 // The directory is restored on every path; a flag that cannot be written, a
 // process that cannot be created, or a script that outlives the time limit
 // (ended with everything it started) raises PlatformError after that.
-void runAdapterScript(const QString& commandLine);
+void runAdapterScript(AdapterScript script);
+
+// The same for any program and its arguments (the tests' and the
+// benchmark's own scripts), removing no exchange file.
+void runInWorkDirectory(const QStringList& arguments);
 
 // How long a script may run before it is ended; five minutes unless set,
 // longer than any password prompt a change may wait for.

@@ -317,7 +317,13 @@ void endProcessGroup(pid_t pid, int pidfd)
 
 int runProcessAndWait(const QString& commandLine, milliseconds timeLimit)
 {
-    const QStringList arguments = splitCommandLine(commandLine);
+    return runProcessAndWait(splitCommandLine(commandLine), timeLimit);
+}
+
+int runProcessAndWait(const QStringList& arguments, milliseconds timeLimit)
+{
+    // Errors name the command as a person would type it.
+    const QString commandLine = arguments.join(u' ');
     if (arguments.isEmpty()) {
         raiseStartFailure(commandLine, ENOENT);
     }

@@ -33,5 +33,9 @@ inline constexpr std::chrono::milliseconds defaultProcessTimeLimit = std::chrono
 // (SIGTERM, then SIGKILL) and PlatformError is raised naming the command
 // line. PlatformError naming the command line is raised as well when the
 // process cannot be created.
+int runProcessAndWait(const QStringList& arguments,
+                      std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
+
+// The same for a command line that comes as text, split by splitCommandLine.
 int runProcessAndWait(const QString& commandLine,
                       std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);

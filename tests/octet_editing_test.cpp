@@ -1,4 +1,4 @@
-#include "adapter/octet_editing.h"
+#include "window/octet_editing.h"
 
 #include "bridge/dotted_quad.h"
 

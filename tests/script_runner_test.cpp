@@ -16,14 +16,14 @@ const QByteArray flagLogger = "printf '%s|' \"$(cat data/executeFlag.dat)\" >> .
                               "pwd > ../cwd.log\n";
 } // namespace
 
-TEST(RunAdapterScript, WritesAFreshFlagBeforeEveryRunAndRestoresTheDirectory)
+TEST(RunInWorkDirectory, WritesAFreshFlagBeforeEveryRunAndRestoresTheDirectory)
 {
     const TemporaryWorkFolder folder;
     folder.makeDirectory("work/data");
     folder.writeScript("work/log.vbs", flagLogger);
     const QString before = currentDirectory();
     for (int run = 0; run < 3; ++run) {
-        runAdapterScript("wscript log.vbs");
+        runInWorkDirectory({"wscript", "log.vbs"});
         EXPECT_EQ(currentDirectory(), before);
     }
     // $(cat) drops the final LF.
@@ -31,24 +31,24 @@ TEST(RunAdapterScript, WritesAFreshFlagBeforeEveryRunAndRestoresTheDirectory)
     EXPECT_EQ(folder.readBytes("cwd.log").value_or(QByteArray()).trimmed(), QDir(folder.path("work")).canonicalPath().toUtf8());
 }
 
-TEST(RunAdapterScript, AFailingScriptStillRestoresTheDirectory)
+TEST(RunInWorkDirectory, AFailingScriptStillRestoresTheDirectory)
 {
     const TemporaryWorkFolder folder;
     folder.makeDirectory("work/data");
     folder.writeScript("work/fail.vbs", "exit 3\n");
     const QString before = currentDirectory();
-    runAdapterScript("wscript fail.vbs");
-    runAdapterScript("wscript missing.vbs");
+    runInWorkDirectory({"wscript", "fail.vbs"});
+    runInWorkDirectory({"wscript", "missing.vbs"});
     EXPECT_EQ(currentDirectory(), before);
 }
 
-TEST(RunAdapterScript, ProgramThatCannotStartRaisesAfterRestoringTheDirectory)
+TEST(RunInWorkDirectory, ProgramThatCannotStartRaisesAfterRestoringTheDirectory)
 {
     const TemporaryWorkFolder folder;
     folder.makeDirectory("work/data");
     const QString before = currentDirectory();
     try {
-        runAdapterScript("no-such-host-program networkAdapterList.vbs");
+        runInWorkDirectory({"no-such-host-program", "networkAdapterList.vbs"});
         FAIL() << "no error raised";
     } catch (const PlatformError& error) {
         EXPECT_TRUE(error.message().contains("no-such-host-program networkAdapterList.vbs"));
@@ -56,17 +56,17 @@ TEST(RunAdapterScript, ProgramThatCannotStartRaisesAfterRestoringTheDirectory)
     EXPECT_EQ(currentDirectory(), before);
 }
 
-TEST(RunAdapterScript, WithoutWorkTheFlagGoesBelowTheStartDirectory)
+TEST(RunInWorkDirectory, WithoutWorkTheFlagGoesBelowTheStartDirectory)
 {
     const TemporaryWorkFolder folder;
     // No work/ and no data/: the flag cannot be written and no script starts.
-    EXPECT_THROW(runAdapterScript("wscript log.vbs"), PlatformError);
+    EXPECT_THROW(runInWorkDirectory({"wscript", "log.vbs"}), PlatformError);
     EXPECT_EQ(currentDirectory(), QDir(folder.path()).canonicalPath());
 
     // No work/ but data/: the script is looked for in the start directory.
     folder.makeDirectory("data");
     folder.writeScript("log.vbs", "echo ran > ran.log\n");
-    runAdapterScript("wscript log.vbs");
+    runInWorkDirectory({"wscript", "log.vbs"});
     EXPECT_EQ(folder.readBytes("data/executeFlag.dat"), QByteArray("true\r\n"));
     EXPECT_EQ(folder.readBytes("ran.log"), QByteArray("ran\n"));
 }

@@ -15,6 +15,11 @@
 set -u
 set -f
 
+# The exchange files are named in each script; the tool's copies of the
+# names are in bridge/exchange_names.h, of the words below in
+# bridge/result_words.h, and bridge/adapter_scripts.cpp lists what each
+# script reads and leaves (tests/script_table_test.cpp runs the scripts
+# against that list).
 DATA=data
 # nmcli's output is parsed: keep it in English, but UTF-8 for profile names.
 export LC_ALL=C.UTF-8

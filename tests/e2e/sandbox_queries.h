@@ -2,7 +2,7 @@
 
 // Small helpers shared by the end-to-end journeys and the benchmark, both of
 // which drive the real window inside the sandbox's host namespace.
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 
 #include <QComboBox>
 #include <QProcess>

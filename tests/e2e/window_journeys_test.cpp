@@ -3,7 +3,7 @@
 // host namespace as one of its desktop users (see
 // tests/e2e/as_desktop_user_test.sh): RefusedUser* as the user polkit refuses,
 // the rest as the user it allows. Message boxes are recorded.
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 #include "e2e/sandbox_queries.h"
 #include "form_readers.h"
 #include "message_box_recorder.h"

@@ -12,7 +12,7 @@ check "the tree as it is" sh "$source/tools/check-layers.sh" "$source"
 refused() {
     rm -rf "$root/tree"
     mkdir "$root/tree"
-    for folder in platform bridge widgets about adapter app; do
+    for folder in platform bridge widgets about window app; do
         cp -R "$source/$folder" "$root/tree/$folder"
     done
     printf '#include "%s"\n' "$2" >>"$root/tree/$1"
@@ -23,9 +23,9 @@ while read -r file included; do
 done <<'CASES'
 platform/process.cpp bridge/exchange_file.h
 bridge/script_runner.cpp widgets/error_display.h
-widgets/fixed_label.cpp bridge/text_compare.h
-about/ABOUT.cpp app/Unit1.h
-adapter/static_change.cpp app/startup.h
-app/Unit1.cpp about/ABOUT.h
+widgets/outcome_box.cpp about/ABOUT.h
+about/ABOUT.cpp window/Unit1.h
+window/static_change.cpp app/startup.h
+window/Unit1.cpp adapter/outcome_box.h
 CASES
 finish_checks "layers"

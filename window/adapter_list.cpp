@@ -1,7 +1,7 @@
 // Construction's adapter list and the remembered selection.
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 
-#include "adapter/selector_index.h"
+#include "widgets/selector_index.h"
 #include "bridge/adapter_scripts.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
@@ -43,7 +43,7 @@ void TForm1::appendAdapters(const ExchangeFile& list)
 
 void TForm1::runAdapterListScript()
 {
-    executeScript(ScriptCommands::adapterList);
+    executeScript(AdapterScript::AdapterList);
 }
 
 void TForm1::loadAdapterListWithData()

@@ -1,4 +1,4 @@
-#include "adapter/selector_index.h"
+#include "widgets/selector_index.h"
 
 #include <QComboBox>
 

@@ -1,4 +1,4 @@
-#include "adapter/first_line.h"
+#include "bridge/first_line.h"
 
 #include "bridge/exchange_file.h"
 #include "bridge/text_compare.h"

@@ -1,15 +1,15 @@
 // Button2Click: the adapter switches to automatic addressing, or its static
 // configuration is put back.
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 
-#include "adapter/dhcp_wait.h"
-#include "adapter/first_line.h"
+#include "window/dhcp_wait.h"
+#include "bridge/first_line.h"
 #include "bridge/adapter_scripts.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
 #include "bridge/result_words.h"
 #include "bridge/text_compare.h"
-#include "adapter/outcome_box.h"
+#include "widgets/outcome_box.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ void TForm1::Button2Click(QObject* /*sender*/)
     // The static address from the last refresh: the polls below overwrite
     // ipAddress.dat, and it is what a failed switch puts back.
     const ExchangeFile previous = ExchangeFile::read(ExchangeNames::ipAddress);
-    executeScript(ScriptCommands::automaticAddress);
+    executeScript(AdapterScript::AutomaticAddress);
     const QString result = ExchangeFile::read(ExchangeNames::enableDHCP).line(0);
 
     if (!sameText(result, ResultWords::success)) {

@@ -1,4 +1,4 @@
-#include "adapter/outcome_box.h"
+#include "widgets/outcome_box.h"
 
 #include "platform/message_box.h"
 

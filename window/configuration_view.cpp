@@ -1,10 +1,10 @@
 // ComboBox1Change: the one routine that brings the window up to date with
 // the selected adapter.
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 
-#include "adapter/first_line.h"
-#include "adapter/octet_editing.h"
-#include "adapter/selector_index.h"
+#include "bridge/first_line.h"
+#include "window/octet_editing.h"
+#include "widgets/selector_index.h"
 #include "bridge/adapter_scripts.h"
 #include "bridge/dotted_quad.h"
 #include "bridge/exchange_file.h"
@@ -19,7 +19,7 @@
 
 void TForm1::runConfigurationScript()
 {
-    executeScript(ScriptCommands::configuration);
+    executeScript(AdapterScript::Configuration);
 }
 
 QComboBox* TForm1::octetSelector(int octet) const

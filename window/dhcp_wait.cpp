@@ -1,4 +1,4 @@
-#include "adapter/dhcp_wait.h"
+#include "window/dhcp_wait.h"
 
 #include <QEventLoop>
 #include <QTimer>

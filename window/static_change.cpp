@@ -1,13 +1,13 @@
 // Button1Click: the address in the octet selectors becomes the adapter's
 // static address, or the old configuration is put back.
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 
 #include "bridge/adapter_scripts.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
 #include "bridge/result_words.h"
 #include "bridge/text_compare.h"
-#include "adapter/outcome_box.h"
+#include "widgets/outcome_box.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -17,7 +17,7 @@ void TForm1::restoreStaticAddress(const ExchangeFile& previousAddress)
     // Written through the list it was read into: the script must get the
     // file's text unchanged, in its own encoding.
     previousAddress.saveToFile(ExchangeNames::staticIPAddress);
-    executeScript(ScriptCommands::staticAddress);
+    executeScript(AdapterScript::StaticAddress);
 }
 
 void TForm1::Button1Click(QObject* /*sender*/)
@@ -28,7 +28,7 @@ void TForm1::Button1Click(QObject* /*sender*/)
                                 .arg(ComboBox4->currentIndex())
                                 .arg(ComboBox5->currentIndex());
     writeExchangeLine(ExchangeNames::staticIPAddress, address);
-    executeScript(ScriptCommands::staticAddress);
+    executeScript(AdapterScript::StaticAddress);
 
     const QString result = ExchangeFile::read(ExchangeNames::enableStatic).line(0);
     if (sameText(result, ResultWords::success)) {
@@ -44,7 +44,7 @@ void TForm1::Button1Click(QObject* /*sender*/)
     if (Button2->isEnabled()) {
         restoreStaticAddress(ExchangeFile::read(ExchangeNames::ipAddress));
     } else {
-        executeScript(ScriptCommands::automaticAddress);
+        executeScript(AdapterScript::AutomaticAddress);
     }
     loadOctetsFromAddressFile();
     showOutcome(this, Outcome::Failed, QStringLiteral("指定のIPアドレスに変更できませんでした。"));

@@ -1,5 +1,5 @@
 // The main menu's commands.
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 
 #include "about/ABOUT.h"
 

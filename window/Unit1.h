@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bridge/adapter_scripts.h"
+
 #include <QMainWindow>
 
 #include <chrono>
@@ -21,7 +23,7 @@ class ExchangeFile;
 // list and, when the adapters are unchanged, shows the remembered one again.
 // Errors raised during construction reach the caller.
 //
-// Defined over several files, each group below names its own: app/Unit1.cpp
+// Defined over several files, each group below names its own: window/Unit1.cpp
 // (layout, wiring, the script runner), adapter/ (the handlers and their
 // pieces), about/menu_commands.cpp (the menu).
 class TForm1 : public QMainWindow {
@@ -32,15 +34,15 @@ public:
     ~TForm1() override;
 
     // Handlers, named after control and event; the sender is not used.
-    void ComboBox1Change(QObject* sender); // adapter/configuration_view.cpp
-    void Button1Click(QObject* sender);    // adapter/static_change.cpp
-    void Button2Click(QObject* sender);    // adapter/dhcp_switch.cpp
-    void N2Click(QObject* sender);         // about/menu_commands.cpp
-    void N4Click(QObject* sender);         // about/menu_commands.cpp
+    void ComboBox1Change(QObject* sender); // window/configuration_view.cpp
+    void Button1Click(QObject* sender);    // window/static_change.cpp
+    void Button2Click(QObject* sender);    // window/dhcp_switch.cpp
+    void N2Click(QObject* sender);         // window/menu_commands.cpp
+    void N4Click(QObject* sender);         // window/menu_commands.cpp
 
-    // Runs one adapter script and waits for it. (app/Unit1.cpp, as the rest
+    // Runs one adapter script and waits for it. (window/Unit1.cpp, as the rest
     // of this public part)
-    void executeScript(const QString& commandLine);
+    void executeScript(AdapterScript script);
 
     void setAboutBox(TAboutBox* aboutBox) { AboutBox = aboutBox; }
 
@@ -81,7 +83,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // app/Unit1.cpp
+    // window/Unit1.cpp
     void buildLayout();
     void buildMenu();
     void nameForScreenReaders();
@@ -90,7 +92,7 @@ private:
     // close requested meanwhile follows once it has ended.
     void runHandler(void (TForm1::*handler)(QObject*));
 
-    // adapter/adapter_list.cpp: construction's adapter list and remembered
+    // window/adapter_list.cpp: construction's adapter list and remembered
     // selection.
     void loadAdapterList();
     void runAdapterListScript();
@@ -98,14 +100,14 @@ private:
     void loadAdapterListFirstRun();
     void appendAdapters(const ExchangeFile& list);
 
-    // adapter/configuration_view.cpp: the configuration view's pieces.
+    // window/configuration_view.cpp: the configuration view's pieces.
     void runConfigurationScript();
     QComboBox* octetSelector(int octet) const;
     void loadOctetsFromAddressFile();
     void applyMaskRules();
     void disableAddressEditing();
 
-    // adapter/static_change.cpp: puts an address read from ipAddress.dat back
+    // window/static_change.cpp: puts an address read from ipAddress.dat back
     // as the static address (also after a failed switch to DHCP).
     void restoreStaticAddress(const ExchangeFile& previousAddress);
 

@@ -1,4 +1,4 @@
-#include "app/Unit1.h"
+#include "window/Unit1.h"
 
 #include "widgets/app_font.h"
 #include "widgets/fixed_label.h"
@@ -204,9 +204,9 @@ void TForm1::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
-void TForm1::executeScript(const QString& commandLine)
+void TForm1::executeScript(AdapterScript script)
 {
-    runAdapterScript(commandLine);
+    runAdapterScript(script);
 }
 
 void TForm1::setDhcpWaitLimits(std::chrono::milliseconds total, std::chrono::milliseconds pause)
