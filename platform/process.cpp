@@ -6,13 +6,14 @@
 
 #include <QApplication>
 #include <QByteArray>
-#include <QCursor>
-#include <QEvent>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
+#include <utility>
 
 #include <cerrno>
 #include <csignal>
@@ -182,68 +183,11 @@ private:
     int fd_;
 };
 
-// Swallows what a person does to the application's windows while a child
-// runs; everything else (painting, the window manager's pings and close
-// requests, timers) goes on.
-class UserInputDiscarder : public QObject {
-public:
-    UserInputDiscarder() { QCoreApplication::instance()->installEventFilter(this); }
-    ~UserInputDiscarder() override { QCoreApplication::instance()->removeEventFilter(this); }
-    UserInputDiscarder(const UserInputDiscarder&) = delete;
-    UserInputDiscarder& operator=(const UserInputDiscarder&) = delete;
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::ContextMenu:
-        case QEvent::Drop:
-            return true;
-        default:
-            return false;
-        }
-    }
-};
-
-// Shows the busy cursor once a child has run long enough to be noticed.
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            shown_ = true;
-        });
-        timer_.start(busyCursorDelay);
-    }
-    ~BusyCursor()
-    {
-        if (shown_) {
-            QApplication::restoreOverrideCursor();
-        }
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    static constexpr milliseconds busyCursorDelay{400};
-    QTimer timer_;
-    bool shown_ = false;
-};
+ChildWaitScope& installedWaitScope()
+{
+    static ChildWaitScope scope;
+    return scope;
+}
 
 // glibc's own wrapper is not declared for C++ in every version.
 int openPidfd(pid_t pid)
@@ -266,8 +210,7 @@ bool awaitExit(int pidfd, std::chrono::steady_clock::time_point deadline)
                         std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()));
     };
     if (inGuiThread()) {
-        const UserInputDiscarder discarder;
-        const BusyCursor cursor;
+        const std::shared_ptr<void> whileWaiting = installedWaitScope() ? installedWaitScope()() : nullptr;
         QEventLoop loop;
         QSocketNotifier notifier(pidfd, QSocketNotifier::Read);
         QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
@@ -314,6 +257,11 @@ void endProcessGroup(pid_t pid, int pidfd)
 }
 
 } // namespace
+
+void setChildWaitScope(ChildWaitScope scope)
+{
+    installedWaitScope() = std::move(scope);
+}
 
 int runProcessAndWait(const QString& commandLine, milliseconds timeLimit)
 {

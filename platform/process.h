@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 // Splits a command line into arguments the way Windows programs do: blanks
 // separate, double quotes group (and are removed), two quotes inside a quoted
@@ -26,8 +28,8 @@ inline constexpr std::chrono::milliseconds defaultProcessTimeLimit = std::chrono
 // status (128 + signal for a child killed by a signal).
 //
 // While it waits, a running Qt application keeps painting and answering the
-// window system, but user input to its windows is discarded: nothing can
-// start in them until the child has ended.
+// window system (the wait runs its event loop), with the wait scope below
+// in place.
 //
 // A child still running after timeLimit is ended with its whole process group
 // (SIGTERM, then SIGKILL) and PlatformError is raised naming the command
@@ -39,3 +41,9 @@ int runProcessAndWait(const QStringList& arguments,
 // The same for a command line that comes as text, split by splitCommandLine.
 int runProcessAndWait(const QString& commandLine,
                       std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
+
+// What the application does while runProcessAndWait waits in its event
+// loop: made when such a wait begins and destroyed when it ends (the window
+// drops input and shows a busy cursor). None unless set.
+using ChildWaitScope = std::function<std::shared_ptr<void>()>;
+void setChildWaitScope(ChildWaitScope scope);

@@ -1,6 +1,8 @@
 #include "window/Unit1.h"
 
+#include "platform/process.h"
 #include "widgets/app_font.h"
+#include "widgets/busy_while_script_runs.h"
 #include "widgets/fixed_label.h"
 #include "widgets/readable_palette.h"
 #include "widgets/slot_guard.h"
@@ -57,10 +59,14 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildLayout();
     buildMenu();
     connectHandlers();
+    setChildWaitScope(busyWhileScriptRuns);
     loadAdapterList();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    setChildWaitScope({});
+}
 
 void TForm1::buildLayout()
 {
