@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <chrono>
+#include <initializer_list>
 
 class QComboBox;
 class QGroupBox;
@@ -101,6 +102,10 @@ private:
     void appendAdapters(const ExchangeFile& list);
 
     // window/configuration_view.cpp: the configuration view's pieces.
+    // The steps of ComboBox1Change a caller may skip once, each with its flag.
+    enum class RefreshStep { SaveIndex, RunScript, LoadAddress };
+    // Runs ComboBox1Change skipping the named steps this once.
+    void refreshSkipping(std::initializer_list<RefreshStep> skipped);
     void runConfigurationScript();
     QComboBox* octetSelector(int octet) const;
     void loadOctetsFromAddressFile();

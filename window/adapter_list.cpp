@@ -72,8 +72,7 @@ void TForm1::loadAdapterListWithData()
     const ExchangeFile remembered = ExchangeFile::read(ExchangeNames::selectedNetworkAdapterIndex);
     setSelectorIndex(ComboBox1, convertToInteger(remembered.line(0)));
     // The refresh must not write back the index it was just given.
-    saveIndexFlag = 0;
-    ComboBox1Change(this);
+    refreshSkipping({RefreshStep::SaveIndex});
 }
 
 void TForm1::loadAdapterListFirstRun()

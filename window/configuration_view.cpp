@@ -17,6 +17,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 void TForm1::runConfigurationScript()
 {
     executeScript(AdapterScript::Configuration);
@@ -54,6 +56,17 @@ void TForm1::disableAddressEditing()
         octetSelector(octet)->setEnabled(false);
     }
     Button1->setEnabled(false);
+}
+
+void TForm1::refreshSkipping(std::initializer_list<RefreshStep> skipped)
+{
+    const auto runs = [skipped](RefreshStep step) {
+        return static_cast<unsigned char>(std::find(skipped.begin(), skipped.end(), step) == skipped.end());
+    };
+    saveIndexFlag = runs(RefreshStep::SaveIndex);
+    refreshFlag = runs(RefreshStep::RunScript);
+    loadAddressFlag = runs(RefreshStep::LoadAddress);
+    ComboBox1Change(this);
 }
 
 void TForm1::ComboBox1Change(QObject* /*sender*/)

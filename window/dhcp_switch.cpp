@@ -74,9 +74,7 @@ void TForm1::Button2Click(QObject* /*sender*/)
 
     if (how == LeaseWait::Leased) {
         // The last poll has just run the configuration script: show what it found.
-        saveIndexFlag = 0;
-        refreshFlag = 0;
-        ComboBox1Change(this);
+        refreshSkipping({RefreshStep::SaveIndex, RefreshStep::RunScript});
         showOutcome(this, Outcome::Done, QStringLiteral("IPアドレスを自動取得に切り換えました。"));
         return;
     }
@@ -85,7 +83,6 @@ void TForm1::Button2Click(QObject* /*sender*/)
     // with neither button to bring it back: put the static configuration back.
     restoreStaticAddress(previous);
     const bool restored = sameText(ExchangeFile::read(ExchangeNames::enableStatic).line(0), ResultWords::success);
-    saveIndexFlag = 0;
-    ComboBox1Change(this);
+    refreshSkipping({RefreshStep::SaveIndex});
     showOutcome(this, restored ? Outcome::Warning : Outcome::Failed, noLeaseText(how, restored));
 }

@@ -33,15 +33,16 @@ void TForm1::Button1Click(QObject* /*sender*/)
     const QString result = ExchangeFile::read(ExchangeNames::enableStatic).line(0);
     if (sameText(result, ResultWords::success)) {
         // The selectors already hold the new address; keep them.
-        saveIndexFlag = 0;
-        loadAddressFlag = 0;
-        ComboBox1Change(this);
+        refreshSkipping({RefreshStep::SaveIndex, RefreshStep::LoadAddress});
         showOutcome(this, Outcome::Done, QStringLiteral("指定のIPアドレスに変更しました。"));
         return;
     }
 
-    // ipAddress.dat still holds the address from before the attempt.
-    if (Button2->isEnabled()) {
+    // ipAddress.dat still holds the address from before the attempt. 自動取得
+    // is enabled only while the adapter is not on DHCP: it had that address
+    // as its static one.
+    const bool wasStatic = Button2->isEnabled();
+    if (wasStatic) {
         restoreStaticAddress(ExchangeFile::read(ExchangeNames::ipAddress));
     } else {
         executeScript(AdapterScript::AutomaticAddress);
