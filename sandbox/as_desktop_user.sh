@@ -17,7 +17,8 @@ home=$(getent passwd "$user" | cut -d: -f6)
 [ -n "$home" ] || { echo "as_desktop_user: no user $user" >&2; exit 1; }
 runtime=$home/.runtime
 if [ ! -d "$runtime" ]; then
-    mkdir -p -m 700 "$runtime"
+    mkdir -p "$runtime"
+    chmod 700 "$runtime"
     chown "$user:" "$runtime"
 fi
 

@@ -41,13 +41,13 @@ die() {
 
 # Polls COMMAND until it succeeds, at most SECONDS seconds (tenths of a second apart).
 wait_for() {
-    tries=$(($1 * 10))
+    _wait_for_tries=$(($1 * 10))
     shift
-    while [ "$tries" -gt 0 ]; do
+    while [ "$_wait_for_tries" -gt 0 ]; do
         if "$@" >/dev/null 2>&1; then
             return 0
         fi
-        tries=$((tries - 1))
+        _wait_for_tries=$((_wait_for_tries - 1))
         sleep 0.1
     done
     return 1
@@ -102,8 +102,8 @@ nm_in_host() {
 }
 
 device_managed() {
-    state=$(nm_in_host nmcli -g GENERAL.STATE device show "$1" 2>/dev/null) || return 1
-    case $state in
+    _device_managed_state=$(nm_in_host nmcli -g GENERAL.STATE device show "$1" 2>/dev/null) || return 1
+    case $_device_managed_state in
         *unmanaged* | *unavailable* | "") return 1 ;;
     esac
     return 0
@@ -201,7 +201,7 @@ make_user() {
 make_users() {
     ALLOWED_USER=tolvara-allowed-$RUN_ID
     REFUSED_USER=tolvara-refused-$RUN_ID
-    SANDBOX_USERS=
+    SANDBOX_USERS=''
     make_user "$ALLOWED_USER"
     make_user "$REFUSED_USER"
     echo "SANDBOX_USERS='$SANDBOX_USERS'" >>"$SANDBOX_DIR/env"
@@ -286,10 +286,10 @@ sandbox_up() {
 stop_pid() {
     [ -n "$1" ] || return 0
     kill "$1" 2>/dev/null || return 0
-    tries=30
-    while [ "$tries" -gt 0 ] && kill -0 "$1" 2>/dev/null; do
+    _stop_pid_tries=30
+    while [ "$_stop_pid_tries" -gt 0 ] && kill -0 "$1" 2>/dev/null; do
         sleep 0.1
-        tries=$((tries - 1))
+        _stop_pid_tries=$((_stop_pid_tries - 1))
     done
     kill -9 "$1" 2>/dev/null
     return 0
@@ -298,7 +298,7 @@ stop_pid() {
 # The one reader of DIR/env: sets, and exports, what it describes. The file
 # is the sandbox's own (root's, in a folder nobody else can list).
 read_env() {
-    NM_PID= DNSMASQ_PID= DBUS_PID= POLKIT_PID= HOST_NS= DHCP_NS= PEER_NS= SANDBOX_DIR= SANDBOX_USERS=
+    NM_PID='' DNSMASQ_PID='' DBUS_PID='' POLKIT_PID='' HOST_NS='' DHCP_NS='' PEER_NS='' SANDBOX_DIR='' SANDBOX_USERS=''
     [ -f "$1/env" ] || return 1
     set -a
     # shellcheck disable=SC1091

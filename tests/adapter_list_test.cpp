@@ -8,7 +8,7 @@
 #include <QPushButton>
 
 namespace {
-const QByteArray twoAdapters = "lan0 イーサネット\r\nlan1 イーサネット\r\n";
+const QByteArray twoAdapters = "lan0 - イーサネット\r\nlan1 - イーサネット\r\n";
 const QByteArray utf8Mark = "\xEF\xBB\xBF";
 const QByteArray utf16LeMark = "\xFF\xFE";
 
@@ -39,7 +39,7 @@ TEST_F(AdapterListTest, FirstRunCreatesTheDataFolderAndRemembersNoAdapter)
     cannedAdapterList(utf8Mark + twoAdapters);
     const auto form = makeForm();
     EXPECT_TRUE(QFileInfo(folder.path("work/data")).isDir());
-    EXPECT_EQ(items(form->ComboBox1), QStringList({"＜未選択＞", "lan0 イーサネット", "lan1 イーサネット"}));
+    EXPECT_EQ(items(form->ComboBox1), QStringList({"＜未選択＞", "lan0 - イーサネット", "lan1 - イーサネット"}));
     EXPECT_EQ(form->ComboBox1->currentIndex(), 0);
     EXPECT_EQ(runs(), QStringList({"networkAdapterList"}));
     // Both writes go through the list read from the script, mark included.
@@ -71,10 +71,10 @@ TEST_F(AdapterListTest, ChangedListForgetsTheAdapter)
         const char* name;
         QByteArray lastTime;
     } changes[] = {
-        {"adapter added", "lan0 イーサネット\r\n"},
+        {"adapter added", "lan0 - イーサネット\r\n"},
         {"adapter removed", twoAdapters + "lan2 イーサネット\r\n"},
-        {"text changed", "lan0 イーサネット\r\nlan1 無線\r\n"},
-        {"order changed", "lan1 イーサネット\r\nlan0 イーサネット\r\n"},
+        {"text changed", "lan0 - イーサネット\r\nlan1 - 無線LAN\r\n"},
+        {"order changed", "lan1 - イーサネット\r\nlan0 - イーサネット\r\n"},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.name);

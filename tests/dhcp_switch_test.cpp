@@ -49,10 +49,7 @@ TEST_F(DhcpSwitchTest, ImmediateLeaseRunsTheConfigurationTwiceAndShowsTheNewAddr
     EXPECT_EQ(octets(*form), "192.0.2.150");
     EXPECT_FALSE(form->Button2->isEnabled());
     EXPECT_EQ(data("selectedNetworkAdapterIndex.dat"), QByteArray("1\r\n"));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, switched);
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("情報"));
-    EXPECT_EQ(boxes[0].style, 0x1040u);
+    EXPECT_TRUE(onlyBox(switched, QStringLiteral("情報"), 0x1040u));
     EXPECT_EQ(form->refreshFlag, 1);
     EXPECT_EQ(form->saveIndexFlag, 1);
 }
@@ -88,11 +85,8 @@ TEST_F(DhcpSwitchTest, LeaseThatNeverArrivesEndsWithinTheBoundAndPutsTheStaticAd
     ASSERT_GE(log.size(), 3);
     EXPECT_EQ(log.mid(log.size() - 2), QStringList({"enableStatic", "networkAdapterConfiguration"}));
     EXPECT_EQ(given("enableStatic", 1), QByteArray("192.0.2.10\r\n"));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("DHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。"
-                                            "元のIPアドレスに戻しました。"));
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("警告"));
-    EXPECT_EQ(boxes[0].style, 0x1030u);
+    EXPECT_TRUE(onlyBox(QStringLiteral("DHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。"
+                                            "元のIPアドレスに戻しました。"), QStringLiteral("警告"), 0x1030u));
     // Both buttons are as before the switch, and the index was not rewritten.
     EXPECT_EQ(octets(*form), "192.0.2.10");
     EXPECT_EQ(enabledPattern(*form), "0001");
@@ -159,8 +153,5 @@ TEST_F(DhcpSwitchTest, FailurePutsTheStaticAddressBackAndLeavesTheView)
     EXPECT_EQ(data("staticIPAddress.dat"), oldAddress);
     EXPECT_EQ(given("enableStatic", 1), oldAddress);
     EXPECT_EQ(octets(*form), "192.0.2.33");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, notSwitched);
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("エラー"));
-    EXPECT_EQ(boxes[0].style, 0x1010u);
+    EXPECT_TRUE(onlyBox(notSwitched, QStringLiteral("エラー"), 0x1010u));
 }

@@ -25,10 +25,7 @@ TEST_F(StaticChangeTest, SuccessFromAutomaticKeepsTheChosenOctetsAndEnablesAutom
     EXPECT_EQ(octets(*form), "192.0.2.25");
     EXPECT_TRUE(form->Button2->isEnabled());
     EXPECT_EQ(data("selectedNetworkAdapterIndex.dat"), QByteArray("1\r\n"));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, changed);
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("情報"));
-    EXPECT_EQ(boxes[0].style, 0x1040u);
+    EXPECT_TRUE(onlyBox(changed, QStringLiteral("情報"), 0x1040u));
     EXPECT_EQ(boxes[0].owner, form.get());
     EXPECT_EQ(form->loadAddressFlag, 1);
     EXPECT_EQ(form->saveIndexFlag, 1);
@@ -50,10 +47,7 @@ TEST_F(StaticChangeTest, FailureWhileStaticPutsTheOldAddressBack)
     EXPECT_EQ(given("enableStatic", 2), oldAddress);
     EXPECT_EQ(data("staticIPAddress.dat"), oldAddress);
     EXPECT_EQ(octets(*form), "192.0.2.10");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, notChanged);
-    EXPECT_EQ(boxes[0].caption, QStringLiteral("エラー"));
-    EXPECT_EQ(boxes[0].style, 0x1010u);
+    EXPECT_TRUE(onlyBox(notChanged, QStringLiteral("エラー"), 0x1010u));
 }
 
 TEST_F(StaticChangeTest, FailureWhileAutomaticSwitchesBackToAutomatic)

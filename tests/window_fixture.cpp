@@ -37,7 +37,7 @@ WindowTest::WindowTest()
         folder.writeScript(QStringLiteral("work/%1.vbs").arg(QLatin1String(name)),
                            "name=" + QByteArray(name) + "\n" + fixtureScript);
     }
-    cannedAdapterList("lan0 イーサネット\r\nlan1 イーサネット\r\n");
+    cannedAdapterList("lan0 - イーサネット\r\nlan1 - イーサネット\r\n");
     cannedConfiguration("192.0.2.10\r\n", "255.255.255.0\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "無効\r\n");
     canned("networkAdapterConfiguration", "networkAdapterConfiguration.dat", "デバイス: lan0\r\n状態: 接続済み\r\n");
     cannedResult("enableStatic", "成功\r\n");
@@ -45,6 +45,20 @@ WindowTest::WindowTest()
 }
 
 WindowTest::~WindowTest() = default;
+
+::testing::AssertionResult WindowTest::onlyBox(const QString& text, const QString& caption, unsigned style) const
+{
+    if (boxes.size() != 1) {
+        return ::testing::AssertionFailure() << boxes.size() << " boxes shown, not one";
+    }
+    const MessageBoxRequest& box = boxes.front();
+    if (box.text != text || box.caption != caption || box.style != style) {
+        return ::testing::AssertionFailure() << "shown: \"" << box.text.toStdString() << "\", caption \""
+                                             << box.caption.toStdString() << "\", style 0x" << std::hex
+                                             << box.style;
+    }
+    return ::testing::AssertionSuccess();
+}
 
 void WindowTest::canned(const QString& script, const QString& file, const QByteArray& bytes, int run) const
 {

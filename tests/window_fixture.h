@@ -55,6 +55,9 @@ protected:
     std::optional<QByteArray> given(const QString& script, int run) const;
 
     static std::string octets(const TForm1& form);
+
+    // Exactly one box was shown, with this text, caption and raw style bits.
+    ::testing::AssertionResult onlyBox(const QString& text, const QString& caption, unsigned style) const;
     static std::string enabledPattern(const TForm1& form);
 
     TemporaryWorkFolder folder;

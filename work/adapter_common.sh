@@ -12,6 +12,9 @@
 # that stops answering must not keep a script, and so the tool, waiting for
 # ever.
 
+# The scripts that source this use its constants; it uses some itself.
+# shellcheck disable=SC2034
+
 set -u
 set -f
 
@@ -95,7 +98,7 @@ write_result() {
 # Sets line to the first line of data/FILE without a UTF-8 mark or CR; fails
 # when the file cannot be read or has no line.
 first_line() {
-    line=
+    line=''
     [ -f "$DATA/$1" ] && [ -r "$DATA/$1" ] || return 1
     IFS= read -r line <"$DATA/$1" || [ -n "$line" ] || return 1
     line=${line#"$UTF8_MARK"}
@@ -115,7 +118,7 @@ valid_device_name() {
 # first word of that line of networkAdapterList.dat. Fails on anything else.
 # Sets line too, through first_line.
 selected_device() {
-    device=
+    device=''
     first_line selectedNetworkAdapterIndex.dat || return 1
     _selected_device_index=$line
     case $_selected_device_index in
@@ -124,7 +127,7 @@ selected_device() {
     [ "${#_selected_device_index}" -le 5 ] || return 1
     [ -f "$DATA/networkAdapterList.dat" ] || return 1
     _selected_device_n=0
-    _selected_device_entry=
+    _selected_device_entry=''
     while IFS= read -r _selected_device_entry || [ -n "$_selected_device_entry" ]; do
         _selected_device_n=$((_selected_device_n + 1))
         [ "$_selected_device_n" -eq "$_selected_device_index" ] && break
@@ -151,7 +154,7 @@ octet_value() {
 # Sets ipv4 to the canonical form of a dotted IPv4 address (four decimal
 # octets, dots only), or fails. Sets octet too, through octet_value.
 ipv4_address() {
-    ipv4=
+    ipv4=''
     case $1 in
         *[!0-9.]* | *..* | .* | *.) return 1 ;;
     esac
@@ -180,7 +183,7 @@ valid_prefix() {
 # Sets mask to the dotted form of a prefix length: 24 -> 255.255.255.0.
 prefix_to_mask() {
     _prefix_to_mask_left=$1
-    mask=
+    mask=''
     for _prefix_to_mask_octet in 1 2 3 4; do
         if [ "$_prefix_to_mask_left" -ge 8 ]; then
             _prefix_to_mask_octet=255
@@ -201,8 +204,8 @@ prefix_to_mask() {
 # no answer (8: NetworkManager is not running, 10: no such device,
 # TIMED_OUT: no answer in time).
 read_device_facts() {
-    dev_type= dev_hwaddr= dev_state= dev_connection= dev_uuid= dev_address= dev_addresses= dev_gateway= dev_dns=
-    dev_dhcp= dev_lease= dev_vendor= dev_product=
+    dev_type='' dev_hwaddr='' dev_state='' dev_connection='' dev_uuid='' dev_address='' dev_addresses='' dev_gateway='' dev_dns=''
+    dev_dhcp='' dev_lease='' dev_vendor='' dev_product=''
     # Through a scratch file rather than a command substitution: one fork
     # less (and none to remove it; the next read overwrites it).
     bounded_read nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
@@ -294,7 +297,7 @@ STATIC_BEFORE_DHCP=staticBeforeDHCP.dat
 # address; fails otherwise or when anything in it is not what enableDHCP.vbs
 # writes.
 saved_static_settings() {
-    saved_uuid= saved_prefix= saved_gateway= saved_dns=
+    saved_uuid='' saved_prefix='' saved_gateway='' saved_dns=''
     [ -f "$DATA/$STATIC_BEFORE_DHCP" ] || return 1
     {
         IFS= read -r _saved_static_device &&

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Switches the chosen adapter's profile to automatic addressing (manual
 # addresses, gateway and DNS servers cleared) and applies it; writes "成功" to
 # data/enableDHCP.dat when NetworkManager accepted it. The lease itself
@@ -5,6 +6,7 @@
 # are kept in data/staticBeforeDHCP.dat first, so that enableStatic.vbs can
 # put them back when no lease comes. A wired adapter without a profile is
 # given one of its own name.
+# shellcheck source=adapter_common.sh
 . ./adapter_common.sh
 
 write_result enableDHCP.dat "$RESULT_FAILURE"

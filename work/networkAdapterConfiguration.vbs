@@ -1,7 +1,9 @@
+# shellcheck shell=sh
 # Writes the chosen adapter's configuration: ipAddress.dat, subnetMask.dat,
 # gateway.dat, primaryDNS.dat, dhcpEnabled.dat and a readable description in
 # networkAdapterConfiguration.dat. One nmcli call in the usual case; the
 # kernel answers when NetworkManager does not.
+# shellcheck source=adapter_common.sh
 . ./adapter_common.sh
 
 # Sets state_text to a Japanese name for a device state ("100 (connected)").
@@ -43,7 +45,7 @@ write_unknown() {
 
 # Sets kernel_address (address/prefix) and kernel_dynamic (yes/no) for a device.
 read_kernel_facts() {
-    kernel_address= kernel_dynamic=no
+    kernel_address='' kernel_dynamic=no
     # shellcheck disable=SC2046
     set -- $(bounded_read ip -o -4 addr show dev "$1" 2>/dev/null)
     while [ "$#" -gt 0 ]; do
@@ -57,7 +59,7 @@ read_kernel_facts() {
 
 # Sets kernel_gateway to the device's default route, if it has one.
 read_kernel_gateway() {
-    kernel_gateway=
+    kernel_gateway=''
     # shellcheck disable=SC2046
     set -- $(bounded_read ip -4 route show default dev "$1" 2>/dev/null)
     [ "${1:-}" = default ] && [ "${2:-}" = via ] && kernel_gateway=${3:-}
@@ -66,7 +68,7 @@ read_kernel_gateway() {
 # Sets resolver to the first name server of /etc/resolv.conf, if it is an
 # IPv4 address.
 read_resolver() {
-    resolver=
+    resolver=''
     [ -r /etc/resolv.conf ] || return 0
     while read -r _read_resolver_key _read_resolver_value _; do
         if [ "$_read_resolver_key" = nameserver ]; then
@@ -87,7 +89,7 @@ configuration_from_kernel() {
         _from_kernel_dhcp=$DHCP_ON
         _from_kernel_source="自動 (DHCP)"
     fi
-    _from_kernel_hwaddr=
+    _from_kernel_hwaddr=''
     [ -r "/sys/class/net/$1/address" ] && read -r _from_kernel_hwaddr <"/sys/class/net/$1/address"
     write_configuration "$kernel_address" "$kernel_gateway" "$resolver" "$_from_kernel_dhcp"
     write_lines networkAdapterConfiguration.dat \
@@ -115,10 +117,10 @@ automatic_addressing() {
 # Sets network_text to the Wi-Fi network (SSID) a device is joined to, from
 # the profile it runs; empty for other devices.
 wifi_network() {
-    network_text=
+    network_text=''
     [ "$dev_type" = wifi ] && valid_uuid "$dev_uuid" || return 0
     network_text=$(bounded_read nmcli -g 802-11-wireless.ssid connection show "$dev_uuid" 2>/dev/null) ||
-        network_text=
+        network_text=''
 }
 
 configuration_from_nm() {
@@ -133,7 +135,7 @@ configuration_from_nm() {
     type_label "$dev_type"
     state_label "$dev_state"
     wifi_network
-    _from_nm_dns=
+    _from_nm_dns=''
     for _from_nm_server in $dev_dns; do
         _from_nm_dns=${_from_nm_dns:+$_from_nm_dns, }$_from_nm_server
     done

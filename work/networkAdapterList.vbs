@@ -1,7 +1,9 @@
+# shellcheck shell=sh
 # Writes data/networkAdapterList.dat: one line per adapter a person can set an
 # address on, ordered by interface name. A line is "NAME - TYPE" and nothing
 # that changes while the adapter stays (its state, addresses, the network it
 # is joined to), so that the list text stays the same from run to run.
+# shellcheck source=adapter_common.sh
 . ./adapter_common.sh
 
 # Which devices are listed, in one place: those NetworkManager manages
@@ -23,14 +25,38 @@ listed_state() {
     return 0
 }
 
+# The characters an interface name may hold (valid_device_name), in byte order.
+NAME_CHARACTERS='-.0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz'
+
+# Succeeds when name A comes after name B byte by byte (for names of the
+# characters above; any other character comes after them all, and such a
+# name is not listed anyway). POSIX test has no string order.
+name_after() {
+    _name_after_a=$1
+    _name_after_b=$2
+    while [ -n "$_name_after_a" ] && [ -n "$_name_after_b" ]; do
+        _name_after_x=${_name_after_a%"${_name_after_a#?}"}
+        _name_after_y=${_name_after_b%"${_name_after_b#?}"}
+        if [ "$_name_after_x" != "$_name_after_y" ]; then
+            _name_after_x=${NAME_CHARACTERS%%"$_name_after_x"*}
+            _name_after_y=${NAME_CHARACTERS%%"$_name_after_y"*}
+            [ "${#_name_after_x}" -gt "${#_name_after_y}" ]
+            return
+        fi
+        _name_after_a=${_name_after_a#?}
+        _name_after_b=${_name_after_b#?}
+    done
+    [ -n "$_name_after_a" ]
+}
+
 # Adds "name<TAB>type" to listing, which is kept in the order of the names
 # (byte by byte): a handful of devices, sorted without starting a process.
 add_to_listing() {
-    _add_to_listing_before=
+    _add_to_listing_before=''
     _add_to_listing_rest=$listing
     while [ -n "$_add_to_listing_rest" ]; do
         _add_to_listing_line=${_add_to_listing_rest%%"$NL"*}
-        [ "${_add_to_listing_line%%"$TAB"*}" \> "$1" ] && break
+        name_after "${_add_to_listing_line%%"$TAB"*}" "$1" && break
         _add_to_listing_before=$_add_to_listing_before$_add_to_listing_line$NL
         _add_to_listing_rest=${_add_to_listing_rest#*"$NL"}
     done
@@ -41,10 +67,10 @@ add_to_listing() {
 # NetworkManager gives no answer. The answer goes through a scratch file,
 # which costs no fork, unlike a command substitution.
 devices_from_nm() {
-    listing=
+    listing=''
     bounded_read nmcli -t -f GENERAL.DEVICE,GENERAL.TYPE,GENERAL.STATE device show >"$DATA/.devices" 2>/dev/null ||
         return 1
-    _devices_from_nm_name= _devices_from_nm_type=
+    _devices_from_nm_name='' _devices_from_nm_type=''
     while IFS= read -r _devices_from_nm_line; do
         _devices_from_nm_value=${_devices_from_nm_line#*:}
         case ${_devices_from_nm_line%%:*} in
@@ -98,7 +124,7 @@ kernel_kind() {
 # veth among them) are left to their master, which is what carries the
 # address.
 devices_from_kernel() {
-    listing=
+    listing=''
     bounded_read ip -d -o link show >"$DATA/.devices" 2>/dev/null || return 0
     while IFS= read -r _devices_from_kernel_line; do
         _devices_from_kernel_first=${_devices_from_kernel_line%%\\*}
@@ -113,7 +139,7 @@ devices_from_kernel() {
         _devices_from_kernel_link=${_devices_from_kernel_rest%%\\*}
         _devices_from_kernel_link=${_devices_from_kernel_link#"${_devices_from_kernel_link%%[! ]*}"}
         _devices_from_kernel_link=${_devices_from_kernel_link%% *}
-        _devices_from_kernel_kind=
+        _devices_from_kernel_kind=''
         case $_devices_from_kernel_rest in
             *\\*)
                 _devices_from_kernel_kind=${_devices_from_kernel_rest#*\\}
@@ -128,7 +154,7 @@ devices_from_kernel() {
 }
 
 devices_from_nm || devices_from_kernel
-lines=
+lines=''
 while [ -n "$listing" ]; do
     entry=${listing%%"$NL"*}
     listing=${listing#*"$NL"}

@@ -7,13 +7,13 @@
 #include "e2e/sandbox_queries.h"
 #include "form_readers.h"
 #include "message_box_recorder.h"
+#include "temporary_work_folder.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -30,23 +30,17 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(::geteuid(), 0u) << "the journeys run as a desktop user, not as root";
-        ASSERT_TRUE(folder_.isValid());
-        previousDirectory_ = QDir::currentPath();
         const QString scripts = QString::fromLocal8Bit(qgetenv("TOLVARA_SCRIPTS"));
         ASSERT_FALSE(scripts.isEmpty()) << "TOLVARA_SCRIPTS names the folder of the real scripts";
-        QDir().mkpath(folder_.filePath("work"));
+        folder_.makeDirectory("work");
         for (const QString& name : QDir(scripts).entryList(QDir::Files)) {
-            ASSERT_TRUE(QFile::copy(scripts + '/' + name, folder_.filePath("work/" + name)));
+            ASSERT_TRUE(QFile::copy(scripts + '/' + name, folder_.path("work/" + name)));
         }
-        QDir::setCurrent(folder_.path());
         form_ = std::make_unique<TForm1>();
     }
 
-    void TearDown() override
-    {
-        form_.reset();
-        QDir::setCurrent(previousDirectory_);
-    }
+    // The window goes before its start folder does.
+    void TearDown() override { form_.reset(); }
 
     // Chooses the adapter whose list entry starts with device.
     void choose(const QString& device)
@@ -66,8 +60,8 @@ protected:
     std::unique_ptr<TForm1> form_;
 
 private:
-    QTemporaryDir folder_;
-    QString previousDirectory_;
+    // The current directory while the test runs.
+    TemporaryWorkFolder folder_;
 };
 
 } // namespace

@@ -6,6 +6,7 @@ start_xvfb() {
     _start_xvfb_number=$1
     while [ -e "/tmp/.X$_start_xvfb_number-lock" ]; do _start_xvfb_number=$((_start_xvfb_number + 1)); done
     Xvfb ":$_start_xvfb_number" -screen 0 "$2" -nolisten tcp >/dev/null 2>&1 &
+    # shellcheck disable=SC2034 # the caller's, to end the server by
     xvfb_pid=$!
     DISPLAY=":$_start_xvfb_number"
     export DISPLAY

@@ -9,9 +9,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d /tmp/tolvara-helpers.XXXXXX)
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/data"
-cd "$root"
+cd "$root" || exit 1
 . "$here/../lib/check.sh"
-# shellcheck disable=SC1091
+# shellcheck source=../../work/adapter_common.sh
 . "$work/adapter_common.sh"
 set +u
 
@@ -30,6 +30,7 @@ caller_values_kept() {
     _changed=
     for _name in $caller_names; do
         case " $1 " in *" $_name "*) continue ;; esac
+        _value=
         eval "_value=\$$_name"
         [ "$_value" = "caller-$_name" ] || _changed="$_changed $_name"
     done
@@ -90,6 +91,7 @@ fails() { ! "$@"; }
 # A view of one moment, or one in the middle of a change.
 # addresses | gateway | DNS servers | lease's address | settled?
 while IFS='|' read -r addresses gateway dns lease settled; do
+    # shellcheck disable=SC2034 # read by device_facts_settled
     dev_addresses=$addresses dev_address=${addresses%% *} dev_gateway=$gateway dev_dns=$dns dev_lease=$lease
     if [ "$settled" = yes ]; then
         check "settled: [$addresses|$gateway|$dns|$lease]" device_facts_settled

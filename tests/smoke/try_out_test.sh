@@ -54,6 +54,7 @@ tour_ends_within() {
 running >"$root/before"
 start_tour whole
 check "the tour ends by itself" tour_ends_within 120
+check "... with status 0" test "${tour_status:-}" = 0
 check "... having taken its screenshots" test -f "$root/whole/7-automatic-address-shown.png"
 left=$(left_since "$root/before")
 check "... and left none of its processes ($left)" test -z "$left"
@@ -64,6 +65,7 @@ for _ in $(seq 1 600); do [ -f "$root/interrupted/1-start.png" ] && break; sleep
 check "an interrupted tour had started" test -f "$root/interrupted/1-start.png"
 kill -INT -- "-$tour_pid"
 check "... ends on Ctrl-C" tour_ends_within 60
+check "... as interrupted (status 130)" test "${tour_status:-}" = 130
 left=$(left_since "$root/before")
 check "... and leaves none of its processes ($left)" test -z "$left"
 [ "$failed" -eq 0 ] || cat "$root/whole.log" "$root/interrupted.log"

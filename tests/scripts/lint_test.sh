@@ -1,0 +1,21 @@
+#!/bin/sh
+# Runs shellcheck over every shell script of the project, as POSIX sh (dash is
+# Debian's sh, but the scripts promise no more than POSIX): warnings and
+# errors fail, notes do not.
+#   lint_test.sh SOURCE_DIR
+set -u
+source=$(cd "${1:?usage: lint_test.sh SOURCE_DIR}" && pwd)
+. "$(dirname "$0")/../lib/check.sh"
+cd "$source" || exit 1
+
+# The scripts: work/'s (the .vbs files are sh), the sandbox, the tools, the
+# tests and their stand-ins, CI's entry and the installed launcher.
+scripts=$(find work sandbox tools bench tests -type f \( -name '*.sh' -o -name '*.vbs' \) | sort)
+scripts="$scripts tests/scripts/recorded/nmcli tests/scripts/recorded-kernel/nmcli tests/scripts/recorded-kernel/ip
+.ci/run desktop/tolvara-launcher.in"
+lint() {
+    # shellcheck disable=SC2086
+    shellcheck --shell=sh --severity=warning --external-sources --source-path=SCRIPTDIR $scripts
+}
+check "shellcheck finds no warning in $(echo "$scripts" | wc -w) scripts" lint
+finish_checks "lint"
