@@ -15,5 +15,14 @@ cmake --install "$source_dir/build" --prefix "$installed" >/dev/null
 cp "$source_dir/build/bench/tolvara_shown" "$installed/lib/tolvara/tolvara"
 TOLVARA_INSTALLED=$installed
 export TOLVARA_INSTALLED
-"$source_dir/sandbox/sandbox.sh" run "$source_dir/tests/e2e/as_desktop_user_test.sh" "$source_dir/build" \
-    allowed "$source_dir/build/bench/tolvara_bench"
+# The whole table with no other devices, then what grows with the devices
+# (the reads and start-up) with 100 and 400 unmanaged veths present, as on a
+# machine with containers; each in a sandbox of its own.
+for devices in 0 100 400; do
+    if [ "$devices" -gt 0 ]; then
+        TOLVARA_BENCH_SCALING_ONLY=1
+        export TOLVARA_BENCH_SCALING_ONLY
+    fi
+    "$source_dir/sandbox/sandbox.sh" run "$source_dir/bench/with_devices.sh" "$devices" \
+        "$source_dir/tests/e2e/as_desktop_user_test.sh" "$source_dir/build" allowed "$source_dir/build/bench/tolvara_bench"
+done

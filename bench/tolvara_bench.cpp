@@ -175,6 +175,12 @@ int main(int argc, char** argv)
         return MessageBoxResultOk;
     });
 
+    // With many devices present only what grows with them is measured: the
+    // reads and start-up.
+    const bool scalingOnly = qEnvironmentVariableIsSet("TOLVARA_BENCH_SCALING_ONLY");
+    std::printf("\n%s unmanaged veth devices present (NetworkManager %s)\n\n",
+                qPrintable(qEnvironmentVariable("TOLVARA_BENCH_DEVICES", QStringLiteral("no"))),
+                qPrintable(qEnvironmentVariable("TOLVARA_BENCH_NM_VERSION", QStringLiteral("?"))));
     std::printf("| %-46s | %8s | %8s | %8s | %8s | %6s | %-8s |\n", "action", "median", "min", "max", "floor",
                 "ratio", "target");
     std::printf("|%s|---------:|---------:|---------:|---------:|-------:|----------|\n",
@@ -183,47 +189,47 @@ int main(int argc, char** argv)
     auto form = std::make_unique<TForm1>();
     chooseAdapterByDevice(*form, "lan1");
 
-    // 0. The list script against the one nmcli read it needs, and wscript
-    //    running nothing but that read.
-    const QByteArray listRead = "nmcli -t -f GENERAL.DEVICE,GENERAL.TYPE,GENERAL.STATE device show";
-    writeScript("work/only_the_list_read.vbs", listRead + " >/dev/null 2>&1\n");
+    // Each script against its floor, the least a script can cost here: a
+    //    one-line script run the same way (through wscript, the flag file
+    //    written) that makes nothing but the cheapest bounded nmcli read of
+    //    the facts the script needs. The bare nmcli call beside it.
+    // 0. The list script.
+    const QByteArray listRead = "nmcli -t -f DEVICE,TYPE,STATE device";
+    writeScript("work/only_the_list_read.vbs", "./within 10 " + listRead + " >/dev/null 2>&1\n");
     const std::vector<Sample> listing = measureSideBySide(3, 30, {
-        [&] { runQuietly(QString::fromLatin1(listRead)); },
-        [] { runAdapterScript(AdapterScript::AdapterList); },
         [] { runInWorkDirectory({"wscript", "only_the_list_read.vbs"}); },
+        [] { runAdapterScript(AdapterScript::AdapterList); },
+        [&] { runQuietly(QString::fromLatin1(listRead)); },
     });
     const Sample& floorList = listing[0];
-    printRow("nmcli device show, all devices (floor of 0)", floorList, nullptr, "");
-    printRow("0. list script", listing[1], &floorList, "<= 1.2");
-    printRow("wscript running only that read", listing[2], &floorList, "");
+    printRow("one-line list script (floor of 0)", floorList, nullptr, "");
+    printRow("0. list script", listing[1], &floorList, "<= 1.1");
+    printRow("nmcli device, alone", listing[2], &floorList, "");
 
-    // 1. The configuration script and 2. a whole refresh of the window,
-    //    against the one nmcli read with every fact. Beside them the least
-    //    any script can cost: wscript running nothing but that read, once
-    //    plain and once under the bound the scripts put on every command.
+    // 1. The configuration script and 2. a whole refresh of the window.
     const QByteArray read = "nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,"
                             "GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 device show lan1";
-    writeScript("work/only_the_read.vbs", read + " >/dev/null 2>&1\n");
     writeScript("work/only_the_bounded_read.vbs", "./within 10 " + read + " >/dev/null 2>&1\n");
     const std::vector<Sample> reading = measureSideBySide(3, 30, {
-        [&] { runQuietly(QString::fromLatin1(read)); },
+        [] { runInWorkDirectory({"wscript", "only_the_bounded_read.vbs"}); },
         [] { runAdapterScript(AdapterScript::Configuration); },
         [&] { chooseAdapterByDevice(*form, "lan1"); },
-        [] { runInWorkDirectory({"wscript", "only_the_read.vbs"}); },
-        [] { runInWorkDirectory({"wscript", "only_the_bounded_read.vbs"}); },
+        [&] { runQuietly(QString::fromLatin1(read)); },
     });
     const Sample& floorRead = reading[0];
-    const Sample& configuration = reading[1];
-    printRow("nmcli device show (floor of 1 and 2)", floorRead, nullptr, "");
-    printRow("1. configuration script", configuration, &floorRead, "<= 1.15");
-    printRow("2. ComboBox1Change", reading[2], &floorRead, "<= 1.2");
-    printRow("wscript running only that read", reading[3], &floorRead, "");
-    printRow("wscript running only that read, bounded", reading[4], &floorRead, "");
+    printRow("one-line configuration read (floor of 1 and 2)", floorRead, nullptr, "");
+    printRow("1. configuration script", reading[1], &floorRead, "<= 1.1");
+    printRow("2. ComboBox1Change", reading[2], &floorRead, "");
+    printRow("nmcli device show, alone", reading[3], &floorRead, "");
+    if (scalingOnly) {
+        form.reset();
+    } else {
 
     // 3. A static change in the subnet, press to outcome box, against what it
     //    cannot do without: the duplicate-address probe's window on a free
-    //    address, the change itself (authorised through polkit), and the
-    //    refresh's configuration read.
+    //    address, the change itself (authorised through polkit), the read
+    //    that confirms NetworkManager shows the address, and the refresh's
+    //    configuration read.
     const QString uuid1 = profileUuid("lan1");
     int octet = 60;
     const Sample probe = measure(1, 10, [&] {
@@ -234,7 +240,7 @@ int main(int argc, char** argv)
         runQuietly("nmcli device reapply lan1");
     });
     Sample floorChange = probe;
-    floorChange.median += modifyReapply.median + floorRead.median;
+    floorChange.median += modifyReapply.median + 2 * reading[3].median;
     floorChange.min = floorChange.max = floorChange.median;
     chooseAdapterByDevice(*form, "lan1");
     std::vector<double> changes;
@@ -250,7 +256,7 @@ int main(int argc, char** argv)
     }
     printRow("duplicate-address probe, free address", probe, nullptr, "");
     printRow("connection modify + device reapply", modifyReapply, nullptr, "");
-    printRow("probe + modify + reapply + nmcli read", floorChange, nullptr, "");
+    printRow("probe + modify + reapply + two nmcli reads", floorChange, nullptr, "");
     printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.2");
 
     // 4. Switch to DHCP, press to outcome box, and how long after
@@ -315,6 +321,7 @@ int main(int argc, char** argv)
     std::printf("| %-46s | %7.1f%% |          |          |          |        | < 10%%    |\n",
                 "4. CPU over a 30 s wait without a lease", 100.0 * waitCpu / waitWall);
     form.reset();
+    }
 
     // 5. Start-up with the remembered adapter against a bare window plus the
     //    two script runs it needs, all in turn, round after round.
@@ -342,7 +349,7 @@ int main(int argc, char** argv)
     // 5. The same start as installed: the launcher, the user's folder with
     //    links to the installed scripts, then the tool.
     const QString installed = qEnvironmentVariable("TOLVARA_INSTALLED");
-    if (!installed.isEmpty()) {
+    if (!installed.isEmpty() && !scalingOnly) {
         QTemporaryDir userFolder;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TOLVARA_HOME", userFolder.path() + "/tolvara");
@@ -363,6 +370,9 @@ int main(int argc, char** argv)
         printRow("5. installed, launcher to the window shown", fromTimes(launches), &startFloor, "<= 1.3");
     }
 
+    if (scalingOnly) {
+        return 0;
+    }
     // 6. Idle: wake-ups and CPU over 10 s, memory next to a bare window.
     QProcess tool;
     timeToFirstLine(programs + "/tolvara_shown", tool);

@@ -20,7 +20,7 @@ listed_kind() {
 
 listed_state() {
     case $1 in
-        10\ * | *external*) return 1 ;;
+        unmanaged | *external*) return 1 ;;
     esac
     return 0
 }
@@ -63,26 +63,21 @@ add_to_listing() {
     listing=$_add_to_listing_before$1$TAB$2$NL$_add_to_listing_rest
 }
 
-# Sets listing to the listed devices from one nmcli call; fails when
-# NetworkManager gives no answer. The answer goes through a scratch file,
-# which costs no fork, unlike a command substitution.
+# Sets listing to the listed devices from one nmcli call, a line
+# "NAME:TYPE:STATE" per device; fails when NetworkManager gives no answer.
+# The answer goes through a scratch file, which costs no fork, unlike a
+# command substitution. On a machine with containers most devices are
+# unmanaged veths, and the shell reads a line a byte at a time: grep drops
+# the unmanaged lines first, so that the cost stays flat however many there
+# are (a local filter, unbounded like the file removals).
 devices_from_nm() {
     listing=''
-    bounded_read nmcli -t -f GENERAL.DEVICE,GENERAL.TYPE,GENERAL.STATE device show >"$DATA/.devices" 2>/dev/null ||
-        return 1
-    _devices_from_nm_name='' _devices_from_nm_type=''
-    while IFS= read -r _devices_from_nm_line; do
-        _devices_from_nm_value=${_devices_from_nm_line#*:}
-        case ${_devices_from_nm_line%%:*} in
-            GENERAL.DEVICE) _devices_from_nm_name=$_devices_from_nm_value ;;
-            GENERAL.TYPE) _devices_from_nm_type=$_devices_from_nm_value ;;
-            GENERAL.STATE)
-                if listed_kind "$_devices_from_nm_type" && listed_state "$_devices_from_nm_value"; then
-                    add_to_listing "$_devices_from_nm_name" "$_devices_from_nm_type"
-                fi
-                ;;
-        esac
-    done <"$DATA/.devices"
+    bounded_read nmcli -t -f DEVICE,TYPE,STATE device >"$DATA/.devices" 2>/dev/null || return 1
+    grep -v -e ':unmanaged$' "$DATA/.devices" >"$DATA/.managed"
+    while IFS=: read -r _devices_from_nm_name _devices_from_nm_type _devices_from_nm_state; do
+        listed_kind "$_devices_from_nm_type" && listed_state "$_devices_from_nm_state" &&
+            add_to_listing "$_devices_from_nm_name" "$_devices_from_nm_type"
+    done <"$DATA/.managed"
 }
 
 # Kinds of kernel link that are never an adapter a person sets an address
