@@ -29,6 +29,6 @@ while [ "$tries" -gt 0 ] && [ "$(nmcli -t -f DEVICE device | grep -c '^bv')" -lt
     tries=$((tries - 1))
 done
 TOLVARA_BENCH_DEVICES=$count
-TOLVARA_BENCH_NM_VERSION=$(nmcli -g RUNNING-VERSION general 2>/dev/null || echo '?')
+TOLVARA_BENCH_NM_VERSION=$(NetworkManager --version 2>/dev/null || echo '?')
 export TOLVARA_BENCH_DEVICES TOLVARA_BENCH_NM_VERSION
 "$@"
