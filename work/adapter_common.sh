@@ -8,9 +8,9 @@
 # variables are never overwritten behind its back.
 #
 # Every command that asks NetworkManager or the kernel is bounded in time
-# (only local file removals, filtering a local file with grep and the short
-# pauses are not): a NetworkManager that stops answering must not keep a
-# script, and so the tool, waiting for ever.
+# (only local file removals and the short pauses are not): a NetworkManager
+# that stops answering must not keep a script, and so the tool, waiting for
+# ever.
 
 # The scripts that source this use its constants; it uses some itself.
 # shellcheck disable=SC2034

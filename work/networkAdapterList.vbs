@@ -66,18 +66,19 @@ add_to_listing() {
 # Sets listing to the listed devices from one nmcli call, a line
 # "NAME:TYPE:STATE" per device; fails when NetworkManager gives no answer.
 # The answer goes through a scratch file, which costs no fork, unlike a
-# command substitution. On a machine with containers most devices are
-# unmanaged veths, and the shell reads a line a byte at a time: grep drops
-# the unmanaged lines first, so that the cost stays flat however many there
-# are (a local filter, unbounded like the file removals).
+# command substitution. nmcli lists devices by state, latest first, so the
+# unmanaged ones (state 10; only "unknown", 0, comes after) are the last
+# lines: reading stops at the first. On a machine with containers most
+# devices are unmanaged veths, and the shell reads a byte at a time, so the
+# cost stays flat however many there are.
 devices_from_nm() {
     listing=''
     bounded_read nmcli -t -f DEVICE,TYPE,STATE device >"$DATA/.devices" 2>/dev/null || return 1
-    grep -v -e ':unmanaged$' "$DATA/.devices" >"$DATA/.managed"
     while IFS=: read -r _devices_from_nm_name _devices_from_nm_type _devices_from_nm_state; do
+        [ "$_devices_from_nm_state" = unmanaged ] && break
         listed_kind "$_devices_from_nm_type" && listed_state "$_devices_from_nm_state" &&
             add_to_listing "$_devices_from_nm_name" "$_devices_from_nm_type"
-    done <"$DATA/.managed"
+    done <"$DATA/.devices"
 }
 
 # Kinds of kernel link that are never an adapter a person sets an address
