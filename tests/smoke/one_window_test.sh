@@ -16,25 +16,16 @@ cleanup() {
 }
 trap cleanup EXIT
 . "$here/../lib/check.sh"
+. "$here/../lib/one_adapter_start.sh"
 
-# A start folder whose fixture scripts log each run to runs.log: lan0,
-# static on 192.0.2.10/24, remembered.
+# The one-adapter start folder (lan0, static on 192.0.2.10/24, remembered)
+# with each script's run logged to runs.log.
 make_start() {
-    mkdir -p "$1/work/data"
-    for script in networkAdapterList networkAdapterConfiguration enableStatic enableDHCP; do
-        echo "echo $script >> ../runs.log" >"$1/work/$script.vbs"
+    make_one_adapter_start "$1"
+    for script in networkAdapterList networkAdapterConfiguration; do
+        { echo "echo $script >> ../runs.log"; cat "$1/work/$script.vbs"; } >"$1/work/$script.new"
+        mv "$1/work/$script.new" "$1/work/$script.vbs"
     done
-    echo "printf 'lan0 - イーサネット\r\n' > data/networkAdapterList.dat" >>"$1/work/networkAdapterList.vbs"
-    cat >>"$1/work/networkAdapterConfiguration.vbs" <<'SCRIPT'
-printf '192.0.2.10\r\n' > data/ipAddress.dat
-printf '255.255.255.0\r\n' > data/subnetMask.dat
-printf '192.0.2.1\r\n' > data/gateway.dat
-printf '192.0.2.53\r\n' > data/primaryDNS.dat
-printf '無効\r\n' > data/dhcpEnabled.dat
-printf 'デバイス: lan0\r\n' > data/networkAdapterConfiguration.dat
-SCRIPT
-    printf 'lan0 - イーサネット\r\n' >"$1/work/data/lastTimeNetworkAdapterList.dat"
-    printf '1\r\n' >"$1/work/data/selectedNetworkAdapterIndex.dat"
     : >"$1/runs.log"
 }
 
