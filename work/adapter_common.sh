@@ -258,16 +258,22 @@ device_facts_settled() {
     [ -n "$dev_address" ] || [ -z "$dev_gateway$dev_dns" ]
 }
 
-# read_device_facts again until its facts are settled, at most about a
-# second (on Debian 12's NetworkManager the first answer always is); after
-# that the last answer stands. Same results and status.
+# Pause between two reads of a view that is still changing: short, as each
+# read is itself a few tens of milliseconds and the view settles within 140.
+SETTLE_PAUSE=0.02
+
+# read_device_facts again until its facts are settled, for 20 reads at most
+# (about a second; on Debian 12's NetworkManager the first answer always
+# is); after that the last answer stands. Same results and status.
 read_settled_device_facts() {
-    for _ in 1 2 3 4 5 6 7 8 9 10; do
+    _read_settled_left=20
+    while :; do
         read_device_facts "$1" || return
         device_facts_settled && return 0
-        sleep 0.1
+        _read_settled_left=$((_read_settled_left - 1))
+        [ "$_read_settled_left" -gt 0 ] || return 0
+        sleep "$SETTLE_PAUSE"
     done
-    return 0
 }
 
 # Succeeds when the text is a profile UUID as nmcli prints it.

@@ -54,17 +54,19 @@ host_part_usable() {
     [ "$_host_part_host" -ne 0 ] && [ "$_host_part_host" -ne "$_host_part_mask" ]
 }
 
-# Waits up to two seconds for NetworkManager to show the address on the
-# device. It shows what it reads back from the kernel, and NetworkManager
-# 1.52 does so up to 140 ms after reapply has returned: the success word
-# waits for the view that the next refresh reads.
+# Waits, for 40 reads at most (about two seconds), for NetworkManager to
+# show the address on the device. It shows what it reads back from the
+# kernel, and NetworkManager 1.52 does so up to 140 ms after reapply has
+# returned: the success word waits for the view that the next refresh reads.
 address_shown() {
-    for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+    _address_shown_left=40
+    while [ "$_address_shown_left" -gt 0 ]; do
         read_device_facts "$1" &&
             case " $dev_addresses " in
                 *" $2/"*) return 0 ;;
             esac
-        sleep 0.1
+        _address_shown_left=$((_address_shown_left - 1))
+        sleep "$SETTLE_PAUSE"
     done
     return 1
 }
