@@ -254,6 +254,11 @@ void endProcessGroup(pid_t pid, int pidfd)
     // only what is left of its own group.
     ::kill(-pid, SIGKILL);
     collectStatus(pid);
+    // SIGKILL takes effect asynchronously: wait, briefly, until nothing of the
+    // group is left, so that it is ended when the caller says it is.
+    for (int tries = 0; tries < 100 && ::kill(-pid, 0) == 0; ++tries) {
+        ::usleep(10000);
+    }
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 # Sets the address in data/staticIPAddress.dat as the chosen adapter's static
 # IPv4 address, keeping its prefix, gateway and DNS servers, and writes
 # "成功" to data/enableStatic.dat only when NetworkManager shows the address
-# on the device, as the tool's next read of the configuration will. An address that another host on the link holds is refused
-# before anything changes. The address the adapter had before a switch to
-# automatic addressing is put back with the settings it had then.
+# on the device, as the tool's next read of the configuration will. An
+# address that another host on the link holds is refused before anything
+# changes. The address the adapter had before a switch to automatic
+# addressing is put back with the settings it had then.
 # shellcheck source=adapter_common.sh
 . ./adapter_common.sh
 
