@@ -24,9 +24,9 @@ class ExchangeFile;
 // list and, when the adapters are unchanged, shows the remembered one again.
 // Errors raised during construction reach the caller.
 //
-// Defined over several files, each group below names its own: window/Unit1.cpp
-// (layout, wiring, the script runner), adapter/ (the handlers and their
-// pieces), about/menu_commands.cpp (the menu).
+// Defined over several files of window/, each group below names its own:
+// Unit1.cpp (layout, wiring, the script runner), the handlers' files and
+// menu_commands.cpp (the menu).
 class TForm1 : public QMainWindow {
     Q_OBJECT
 
