@@ -79,16 +79,24 @@ type_label() {
     esac
 }
 
+# Empties a file (creating it) for what is then appended to it. A file the
+# scripts write again is emptied by one open and filled by another, never
+# rewritten with '>': ext4 starts writing a file back to disk when an open
+# that truncated it and wrote to it is closed (its guard for files replaced
+# in place), about 130 microseconds a file here against 30 for the two
+# opens, and a refresh writes seven. The files are read right after the
+# script ends and written anew by the next run.
+empty_file() {
+    : >"$1"
+}
+
 # Writes each argument after the first as one line (CR LF) of data/FILE; no
 # further argument, an empty file.
 write_lines() {
+    empty_file "$DATA/$1"
     _write_lines_file=$1
     shift
-    if [ "$#" -eq 0 ]; then
-        : >"$DATA/$_write_lines_file"
-    else
-        printf '%s\r\n' "$@" >"$DATA/$_write_lines_file"
-    fi
+    [ "$#" -eq 0 ] || printf '%s\r\n' "$@" >>"$DATA/$_write_lines_file"
 }
 
 write_result() {
@@ -208,8 +216,9 @@ read_device_facts() {
     dev_dhcp='' dev_lease='' dev_vendor='' dev_product=''
     # Through a scratch file rather than a command substitution: one fork
     # less (and none to remove it; the next read overwrites it).
+    empty_file "$DATA/.facts"
     bounded_read nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
-        device show "$1" >"$DATA/.facts" 2>/dev/null || return
+        device show "$1" >>"$DATA/.facts" 2>/dev/null || return
     while IFS= read -r _read_device_facts_line; do
         _read_device_facts_value=${_read_device_facts_line#*:}
         case ${_read_device_facts_line%%:*} in
@@ -227,9 +236,15 @@ read_device_facts() {
             IP4.GATEWAY) dev_gateway=$_read_device_facts_value ;;
             IP4.DNS*) dev_dns=${dev_dns:+$dev_dns }$_read_device_facts_value ;;
             DHCP4.OPTION*)
+                # The lease's other options (a score of lines, read a byte
+                # at a time) say nothing used here, and DHCP4 is the last
+                # section asked for: reading stops at the lease's address.
                 dev_dhcp=yes
                 case $_read_device_facts_value in
-                    "ip_address = "*) dev_lease=${_read_device_facts_value#"ip_address = "} ;;
+                    "ip_address = "*)
+                        dev_lease=${_read_device_facts_value#"ip_address = "}
+                        break
+                        ;;
                 esac
                 ;;
         esac

@@ -73,7 +73,8 @@ add_to_listing() {
 # cost stays flat however many there are.
 devices_from_nm() {
     listing=''
-    bounded_read nmcli -t -f DEVICE,TYPE,STATE device >"$DATA/.devices" 2>/dev/null || return 1
+    empty_file "$DATA/.devices"
+    bounded_read nmcli -t -f DEVICE,TYPE,STATE device >>"$DATA/.devices" 2>/dev/null || return 1
     while IFS=: read -r _devices_from_nm_name _devices_from_nm_type _devices_from_nm_state; do
         [ "$_devices_from_nm_state" = unmanaged ] && break
         listed_kind "$_devices_from_nm_type" && listed_state "$_devices_from_nm_state" &&
@@ -121,7 +122,8 @@ kernel_kind() {
 # address.
 devices_from_kernel() {
     listing=''
-    bounded_read ip -d -o link show >"$DATA/.devices" 2>/dev/null || return 0
+    empty_file "$DATA/.devices"
+    bounded_read ip -d -o link show >>"$DATA/.devices" 2>/dev/null || return 0
     while IFS= read -r _devices_from_kernel_line; do
         _devices_from_kernel_first=${_devices_from_kernel_line%%\\*}
         case " $_devices_from_kernel_first " in
@@ -158,4 +160,5 @@ while [ -n "$listing" ]; do
     type_label "${entry#*"$TAB"}"
     lines="$lines${entry%%"$TAB"*} - $type_text$CR$NL"
 done
-printf '%s' "$lines" >"$DATA/networkAdapterList.dat"
+empty_file "$DATA/networkAdapterList.dat"
+printf '%s' "$lines" >>"$DATA/networkAdapterList.dat"

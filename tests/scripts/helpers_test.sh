@@ -124,6 +124,7 @@ echo 'GENERAL.TYPE:ethernet'
 echo 'IP4.GATEWAY:192.0.2.1'
 echo 'IP4.DNS[1]:192.0.2.53'
 echo 'DHCP4.OPTION[1]:ip_address = 192.0.2.171'
+echo 'DHCP4.OPTION[2]:routers = 192.0.2.1'
 NMCLI
 chmod +x bin/nmcli
 PATH="$root/bin:$PATH"
