@@ -39,17 +39,33 @@ void setAdapterScriptTimeLimit(std::chrono::milliseconds limit)
     timeLimit() = limit;
 }
 
-void runAdapterScript(AdapterScript script)
-{
-    const AdapterScriptFiles& files = adapterScriptFiles(script);
-    discardExchangeFiles(files.leaves);
-    runInWorkDirectory({QStringLiteral("wscript"), files.fileName});
-}
+namespace {
 
-void runInWorkDirectory(const QStringList& arguments)
+// A child inherits the directory it is started in: only the start needs to
+// run in work/.
+StartedProcess startInWorkDirectory(const QStringList& arguments)
 {
     const CurrentDirectoryRestorer restorer;
     setCurrentDirectory(ExchangeNames::workDirectory);
     writeExchangeLine(ExchangeNames::executeFlag, QStringLiteral("true"));
-    runProcessAndWait(arguments, timeLimit());
+    return startProcess(arguments, timeLimit());
+}
+
+} // namespace
+
+StartedProcess startAdapterScript(AdapterScript script)
+{
+    const AdapterScriptFiles& files = adapterScriptFiles(script);
+    discardExchangeFiles(files.leaves);
+    return startInWorkDirectory({QStringLiteral("wscript"), files.fileName});
+}
+
+void runAdapterScript(AdapterScript script)
+{
+    startAdapterScript(script).wait();
+}
+
+void runInWorkDirectory(const QStringList& arguments)
+{
+    startInWorkDirectory(arguments).wait();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/adapter_scripts.h"
+#include "platform/process.h"
 
 #include <QStringList>
 
@@ -10,11 +11,17 @@
 // leaves behind (so that a script that dies before writing them leaves no
 // earlier run's outcome to be taken for its own), changes into work/ (a
 // missing work/ is not an error), writes a fresh "true" to
-// data/executeFlag.dat, runs "wscript FILE" and waits, then changes back.
+// data/executeFlag.dat, starts "wscript FILE", changes back and waits.
 // The directory is restored on every path; a flag that cannot be written, a
 // process that cannot be created, or a script that outlives the time limit
 // (ended with everything it started) raises PlatformError after that.
 void runAdapterScript(AdapterScript script);
+
+// The same, started for the caller to wait for later (StartedProcess::wait,
+// which raises as runAdapterScript does): the directory is restored as
+// soon as the script has started. Raises PlatformError when the flag
+// cannot be written or the process cannot be created.
+StartedProcess startAdapterScript(AdapterScript script);
 
 // The same for any program and its arguments (the tests' and the
 // benchmark's own scripts), removing no exchange file.

@@ -166,23 +166,6 @@ private:
     posix_spawnattr_t attributes_;
 };
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 ChildWaitScope& installedWaitScope()
 {
     static ChildWaitScope scope;
@@ -275,6 +258,11 @@ int runProcessAndWait(const QString& commandLine, milliseconds timeLimit)
 
 int runProcessAndWait(const QStringList& arguments, milliseconds timeLimit)
 {
+    return startProcess(arguments, timeLimit).wait();
+}
+
+StartedProcess startProcess(const QStringList& arguments, milliseconds timeLimit)
+{
     // Errors name the command as a person would type it.
     const QString commandLine = arguments.join(u' ');
     if (arguments.isEmpty()) {
@@ -308,19 +296,53 @@ int runProcessAndWait(const QStringList& arguments, milliseconds timeLimit)
 
     const QByteArray path = program.toUtf8();
     pid_t pid = 0;
-    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     const int error = posix_spawn(&pid, path.constData(), actions.get(), attributes.get(), argv.data(), environ);
     if (error != 0) {
         raiseStartFailure(commandLine, error);
     }
-    const FileDescriptor pidfd(openPidfd(pid));
-    if (pidfd.get() < 0) {
+    return StartedProcess(commandLine, pid, openPidfd(pid), timeLimit);
+}
+
+StartedProcess::StartedProcess(QString commandLine, int pid, int pidfd, milliseconds timeLimit)
+    : commandLine_(std::move(commandLine)), pid_(pid), pidfd_(pidfd), timeLimit_(timeLimit),
+      deadline_(std::chrono::steady_clock::now() + timeLimit)
+{
+}
+
+StartedProcess::StartedProcess(StartedProcess&& other) noexcept
+    : commandLine_(std::move(other.commandLine_)), pid_(std::exchange(other.pid_, 0)),
+      pidfd_(std::exchange(other.pidfd_, -1)), timeLimit_(other.timeLimit_), deadline_(other.deadline_)
+{
+}
+
+StartedProcess::~StartedProcess()
+{
+    if (pid_ > 0) {
+        if (pidfd_ >= 0) {
+            endProcessGroup(pid_, pidfd_);
+        } else {
+            ::kill(-pid_, SIGKILL);
+            collectStatus(pid_);
+        }
+    }
+    if (pidfd_ >= 0) {
+        ::close(pidfd_);
+    }
+}
+
+int StartedProcess::wait()
+{
+    const pid_t pid = std::exchange(pid_, 0);
+    if (pid <= 0) {
+        return -1;
+    }
+    if (pidfd_ < 0) {
         // No pidfd (an old kernel): wait the plain way, without a bound.
         return collectStatus(pid);
     }
-    if (!awaitExit(pidfd.get(), deadline)) {
-        endProcessGroup(pid, pidfd.get());
-        raiseOutlived(commandLine, timeLimit);
+    if (!awaitExit(pidfd_, deadline_)) {
+        endProcessGroup(pid, pidfd_);
+        raiseOutlived(commandLine_, timeLimit_);
     }
     return collectStatus(pid);
 }

@@ -38,6 +38,39 @@ inline constexpr std::chrono::milliseconds defaultProcessTimeLimit = std::chrono
 int runProcessAndWait(const QStringList& arguments,
                       std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
 
+// A child that startProcess started and nobody has waited for yet. wait()
+// is the rest of runProcessAndWait: it waits (the bound counted from the
+// start), ends a child that outlives it and raises as runProcessAndWait
+// does, and returns the exit status. A child dropped without a wait (the
+// caller raised meanwhile) is ended with its whole process group, so that
+// nothing the tool started outlives the reason it was started for.
+class StartedProcess {
+public:
+    StartedProcess(StartedProcess&& other) noexcept;
+    StartedProcess& operator=(StartedProcess&&) = delete;
+    StartedProcess(const StartedProcess&) = delete;
+    StartedProcess& operator=(const StartedProcess&) = delete;
+    ~StartedProcess();
+
+    int wait();
+
+private:
+    friend StartedProcess startProcess(const QStringList& arguments, std::chrono::milliseconds timeLimit);
+    StartedProcess(QString commandLine, int pid, int pidfd, std::chrono::milliseconds timeLimit);
+
+    QString commandLine_;
+    int pid_;
+    int pidfd_;
+    std::chrono::milliseconds timeLimit_;
+    std::chrono::steady_clock::time_point deadline_;
+};
+
+// Starts a child as runProcessAndWait does, for the caller to wait for
+// later: the window builds itself while the adapter list is being made.
+// Raises PlatformError naming the command line when it cannot be created.
+StartedProcess startProcess(const QStringList& arguments,
+                            std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
+
 // The same for a command line that comes as text, split by splitCommandLine.
 int runProcessAndWait(const QString& commandLine,
                       std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);

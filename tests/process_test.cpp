@@ -1,10 +1,12 @@
 #include "platform/process.h"
 
 #include "platform/platform_error.h"
+#include "process_state.h"
 #include "temporary_work_folder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,34 @@ TEST(RunProcessAndWait, MissingProgramRaisesNamingTheCommandLine)
         EXPECT_TRUE(error.message().contains("no-such-program-tolvara a.vbs")) << error.message().toStdString();
     }
     EXPECT_THROW(runProcessAndWait(""), PlatformError);
+}
+
+TEST(StartProcess, WaitGivesTheStatusOfAChildThatRanMeanwhile)
+{
+    const TemporaryWorkFolder folder;
+    StartedProcess started = startProcess({"sh", "-c", "echo ran > ran.txt; exit 3"});
+    // The caller works on while the child runs.
+    QThread::msleep(100);
+    EXPECT_EQ(started.wait(), 3);
+    EXPECT_EQ(folder.readBytes("ran.txt"), QByteArray("ran\n"));
+}
+
+TEST(StartProcess, AChildDroppedUnwaitedIsEndedWithEverythingItStarted)
+{
+    const TemporaryWorkFolder folder;
+    {
+        const StartedProcess started =
+            startProcess({"sh", "-c", "echo $$ > script.pid; sleep 1000 & echo $! > child.pid; wait"});
+        for (int tries = 0; tries < 500 && !folder.readBytes("child.pid").value_or(QByteArray()).endsWith('\n'); ++tries) {
+            QThread::msleep(10);
+        }
+        // Dropped as when the caller raises before it waits.
+    }
+    for (const char* file : {"script.pid", "child.pid"}) {
+        const pid_t pid = folder.readBytes(file).value_or(QByteArray()).trimmed().toInt();
+        ASSERT_GT(pid, 0) << file;
+        EXPECT_FALSE(stillRunning(pid)) << file << " still runs";
+    }
 }
 
 TEST(FindProgram, BesideTheToolThenPathNeverTheCurrentDirectory)

@@ -2,6 +2,8 @@
 // the window system, takes no input, and a script that never ends is ended.
 #include "window_fixture.h"
 
+#include "process_state.h"
+
 #include "bridge/script_runner.h"
 
 #include <QAccessible>
@@ -69,18 +71,6 @@ void tryEveryOtherAction(TForm1& form)
     pressForScreenReader(form.Button1);
     pressForScreenReader(form.Button2);
     form.N4->trigger();
-}
-
-// A process that was ended may stay a zombie until its new parent collects it.
-bool stillRunning(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray fields = stat.readAll();
-    const qsizetype close = fields.lastIndexOf(')');
-    return close > 0 && fields.size() > close + 2 && fields.at(close + 2) != 'Z';
 }
 
 } // namespace

@@ -53,6 +53,10 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
+    // Most of a start is NetworkManager's answer to the list script and Qt
+    // loading its fonts for the controls: the one need not wait for the
+    // other.
+    StartedAdapterList adapterList = startAdapterList();
     // The properties text and the fixed octets stay disabled while a person
     // must read them.
     setPalette(withReadableDisabledText(QApplication::palette()));
@@ -60,7 +64,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildMenu();
     connectHandlers();
     setChildWaitScope(busyWhileScriptRuns);
-    loadAdapterList();
+    loadAdapterList(adapterList);
 }
 
 TForm1::~TForm1()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bridge/adapter_scripts.h"
+#include "platform/process.h"
 
 #include <QMainWindow>
 
@@ -94,11 +95,16 @@ private:
     void runHandler(void (TForm1::*handler)(QObject*));
 
     // window/adapter_list.cpp: construction's adapter list and remembered
-    // selection.
-    void loadAdapterList();
-    void runAdapterListScript();
-    void loadAdapterListWithData();
-    void loadAdapterListFirstRun();
+    // selection. The list script is started before the controls are built
+    // and its list read once they exist.
+    struct StartedAdapterList {
+        bool firstRun;
+        StartedProcess script;
+    };
+    static StartedAdapterList startAdapterList();
+    void loadAdapterList(StartedAdapterList& started);
+    void loadAdapterListWithData(StartedProcess& script);
+    void loadAdapterListFirstRun(StartedProcess& script);
     void appendAdapters(const ExchangeFile& list);
 
     // window/configuration_view.cpp: the configuration view's pieces.

@@ -5,6 +5,7 @@
 #include "bridge/adapter_scripts.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
+#include "bridge/script_runner.h"
 #include "bridge/text_compare.h"
 #include "platform/file_system.h"
 #include "platform/integer_conversion.h"
@@ -25,12 +26,22 @@ void writeIndexInEncodingOf(ExchangeFile& readList, int index)
 
 } // namespace
 
-void TForm1::loadAdapterList()
+TForm1::StartedAdapterList TForm1::startAdapterList()
 {
-    if (pathExists(ExchangeNames::dataDirectory)) {
-        loadAdapterListWithData();
+    // The data folder's absence marks a first run; the script writes into it.
+    const bool firstRun = !pathExists(ExchangeNames::dataDirectory);
+    if (firstRun) {
+        createDirectory(ExchangeNames::dataDirectory);
+    }
+    return {firstRun, startAdapterScript(AdapterScript::AdapterList)};
+}
+
+void TForm1::loadAdapterList(StartedAdapterList& started)
+{
+    if (started.firstRun) {
+        loadAdapterListFirstRun(started.script);
     } else {
-        loadAdapterListFirstRun();
+        loadAdapterListWithData(started.script);
     }
 }
 
@@ -41,14 +52,9 @@ void TForm1::appendAdapters(const ExchangeFile& list)
     }
 }
 
-void TForm1::runAdapterListScript()
+void TForm1::loadAdapterListWithData(StartedProcess& script)
 {
-    executeScript(AdapterScript::AdapterList);
-}
-
-void TForm1::loadAdapterListWithData()
-{
-    runAdapterListScript();
+    script.wait();
     const ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
     appendAdapters(adapters);
     const QString currentList = adapters.text();
@@ -75,10 +81,9 @@ void TForm1::loadAdapterListWithData()
     refreshSkipping({RefreshStep::SaveIndex});
 }
 
-void TForm1::loadAdapterListFirstRun()
+void TForm1::loadAdapterListFirstRun(StartedProcess& script)
 {
-    createDirectory(ExchangeNames::dataDirectory);
-    runAdapterListScript();
+    script.wait();
     ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
     appendAdapters(adapters);
     adapters.saveToFile(ExchangeNames::lastTimeNetworkAdapterList);
