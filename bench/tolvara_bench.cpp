@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QThread>
 
 #include <atomic>
@@ -148,6 +149,17 @@ double cpuSecondsSoFar()
     return total;
 }
 
+// Whether NetworkManager's terse view of a device (IP4.ADDRESS, IP4.GATEWAY,
+// IP4.DNS, DHCP4) has a lease in effect: the lease's address on the device,
+// a gateway and a DNS server.
+bool leaseInEffect(const QString& view)
+{
+    const QRegularExpressionMatch lease = QRegularExpression(R"(ip_address = (\S+))").match(view);
+    return lease.hasMatch() && view.contains(QRegularExpression(R"(IP4\.ADDRESS\[\d+\]:)" +
+                                                                QRegularExpression::escape(lease.captured(1)) + "/")) &&
+           view.contains(QRegularExpression(R"(IP4\.GATEWAY:\d)")) && view.contains(QRegularExpression(R"(IP4\.DNS\[1\]:\d)"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,7 +208,7 @@ int main(int argc, char** argv)
     // 0. The list script.
     const QByteArray listRead = "nmcli -t -f DEVICE,TYPE,STATE device";
     writeScript("work/only_the_list_read.vbs", "./within 10 " + listRead + " >/dev/null 2>&1\n");
-    const std::vector<Sample> listing = measureSideBySide(3, 30, {
+    const std::vector<Sample> listing = measureSideBySide(3, 60, {
         [] { runInWorkDirectory({"wscript", "only_the_list_read.vbs"}); },
         [] { runAdapterScript(AdapterScript::AdapterList); },
         [&] { runQuietly(QString::fromLatin1(listRead)); },
@@ -210,7 +222,7 @@ int main(int argc, char** argv)
     const QByteArray read = "nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,"
                             "GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 device show lan1";
     writeScript("work/only_the_bounded_read.vbs", "./within 10 " + read + " >/dev/null 2>&1\n");
-    const std::vector<Sample> reading = measureSideBySide(3, 30, {
+    const std::vector<Sample> reading = measureSideBySide(3, 60, {
         [] { runInWorkDirectory({"wscript", "only_the_bounded_read.vbs"}); },
         [] { runAdapterScript(AdapterScript::Configuration); },
         [&] { chooseAdapterByDevice(*form, "lan1"); },
@@ -227,20 +239,26 @@ int main(int argc, char** argv)
 
     // 3. A static change in the subnet, press to outcome box, against what it
     //    cannot do without: the duplicate-address probe's window on a free
-    //    address, the change itself (authorised through polkit), the read
-    //    that confirms NetworkManager shows the address, and the refresh's
-    //    configuration read.
+    //    address, the change itself (authorised through polkit) until
+    //    NetworkManager shows the address (from 1.46 NetworkManager probes
+    //    for a duplicate itself before the address is set, 100 to 200 ms,
+    //    after reapply has returned), and the refresh's configuration read.
     const QString uuid1 = profileUuid("lan1");
     int octet = 60;
     const Sample probe = measure(1, 10, [&] {
         runQuietly(QStringLiteral("work/address_probe 198.51.100.%1 lan1").arg(octet++));
     });
     const Sample modifyReapply = measure(1, 10, [&] {
-        runQuietly(QStringLiteral("nmcli connection modify %1 ipv4.addresses 198.51.100.%2/24").arg(uuid1).arg(octet++));
+        const QString address = QStringLiteral("198.51.100.%1/24").arg(octet++);
+        runQuietly(QStringLiteral("nmcli connection modify %1 ipv4.addresses %2").arg(uuid1, address));
         runQuietly("nmcli device reapply lan1");
+        const auto start = Clock::now();
+        while (!commandOutput("nmcli", {"-g", "IP4.ADDRESS", "device", "show", "lan1"}).contains(address) &&
+               msSince(start) < 5000) {
+        }
     });
     Sample floorChange = probe;
-    floorChange.median += modifyReapply.median + 2 * reading[3].median;
+    floorChange.median += modifyReapply.median + reading[3].median;
     floorChange.min = floorChange.max = floorChange.median;
     chooseAdapterByDevice(*form, "lan1");
     std::vector<double> changes;
@@ -255,12 +273,14 @@ int main(int argc, char** argv)
         }
     }
     printRow("duplicate-address probe, free address", probe, nullptr, "");
-    printRow("connection modify + device reapply", modifyReapply, nullptr, "");
-    printRow("probe + modify + reapply + two nmcli reads", floorChange, nullptr, "");
+    printRow("modify + reapply until NetworkManager shows it", modifyReapply, nullptr, "");
+    printRow("probe + modify + reapply + shown + one read", floorChange, nullptr, "");
     printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.2");
 
     // 4. Switch to DHCP, press to outcome box, and how long after
-    //    NetworkManager has the lease the view shows it.
+    //    NetworkManager has the lease in effect (its address on the device,
+    //    the gateway and the DNS server; from 1.46 the address only after
+    //    NetworkManager's own duplicate probe) the view shows it.
     std::vector<double> switches;
     std::vector<double> viewDelays;
     form->setDhcpWaitLimits(std::chrono::seconds(30), std::chrono::milliseconds(1000));
@@ -274,13 +294,9 @@ int main(int argc, char** argv)
         std::atomic<long long> leaseSeenNs{0};
         std::thread watcher([&] {
             while (watching) {
-                const QByteArray dhcp = [] {
-                    QProcess p;
-                    p.start("nmcli", {"-t", "-f", "DHCP4", "device", "show", "lan0"});
-                    p.waitForFinished(5000);
-                    return p.readAllStandardOutput();
-                }();
-                if (dhcp.contains("routers") && dhcp.contains("domain_name_servers")) {
+                const QString view =
+                    commandOutput("nmcli", {"-t", "-f", "IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4", "device", "show", "lan0"});
+                if (leaseInEffect(view)) {
                     leaseSeenNs = Clock::now().time_since_epoch().count();
                     return;
                 }
