@@ -238,27 +238,30 @@ int main(int argc, char** argv)
     } else {
 
     // 3. A static change in the subnet, press to outcome box, against what it
-    //    cannot do without: the duplicate-address probe's window on a free
-    //    address, the change itself (authorised through polkit) until
-    //    NetworkManager shows the address (from 1.46 NetworkManager probes
-    //    for a duplicate itself before the address is set, 100 to 200 ms,
-    //    after reapply has returned), and the refresh's configuration read.
+    //    cannot do without, in one sequence as the change makes it: the
+    //    duplicate-address probe's window on a free address, the change
+    //    itself (authorised through polkit) until NetworkManager shows the
+    //    address (from 1.46 NetworkManager probes for a duplicate itself
+    //    before the address is set, 100 to 200 ms after reapply has
+    //    returned, and on 1.52 its view follows the kernel 50 to 230 ms
+    //    later), and the refresh's configuration read.
     const QString uuid1 = profileUuid("lan1");
     int octet = 60;
     const Sample probe = measure(1, 10, [&] {
         runQuietly(QStringLiteral("work/address_probe 198.51.100.%1 lan1").arg(octet++));
     });
-    const Sample modifyReapply = measure(1, 10, [&] {
-        const QString address = QStringLiteral("198.51.100.%1/24").arg(octet++);
-        runQuietly(QStringLiteral("nmcli connection modify %1 ipv4.addresses %2").arg(uuid1, address));
+    const Sample probeModifyReapply = measure(1, 10, [&] {
+        const QString address = QStringLiteral("198.51.100.%1").arg(octet++);
+        runQuietly(QStringLiteral("work/address_probe %1 lan1").arg(address));
+        runQuietly(QStringLiteral("nmcli connection modify %1 ipv4.addresses %2/24").arg(uuid1, address));
         runQuietly("nmcli device reapply lan1");
         const auto start = Clock::now();
-        while (!commandOutput("nmcli", {"-g", "IP4.ADDRESS", "device", "show", "lan1"}).contains(address) &&
+        while (!commandOutput("nmcli", {"-g", "IP4.ADDRESS", "device", "show", "lan1"}).contains(address + '/') &&
                msSince(start) < 5000) {
         }
     });
-    Sample floorChange = probe;
-    floorChange.median += modifyReapply.median + reading[3].median;
+    Sample floorChange = probeModifyReapply;
+    floorChange.median += reading[3].median;
     floorChange.min = floorChange.max = floorChange.median;
     chooseAdapterByDevice(*form, "lan1");
     std::vector<double> changes;
@@ -273,8 +276,8 @@ int main(int argc, char** argv)
         }
     }
     printRow("duplicate-address probe, free address", probe, nullptr, "");
-    printRow("modify + reapply until NetworkManager shows it", modifyReapply, nullptr, "");
-    printRow("probe + modify + reapply + shown + one read", floorChange, nullptr, "");
+    printRow("probe, modify + reapply until NetworkManager shows it", probeModifyReapply, nullptr, "");
+    printRow("the same + one nmcli read", floorChange, nullptr, "");
     printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.2");
 
     // 4. Switch to DHCP, press to outcome box, and how long after
