@@ -38,6 +38,10 @@ inline constexpr std::chrono::milliseconds defaultProcessTimeLimit = std::chrono
 int runProcessAndWait(const QStringList& arguments,
                       std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
 
+// The same for a command line that comes as text, split by splitCommandLine.
+int runProcessAndWait(const QString& commandLine,
+                      std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
+
 // A child that startProcess started and nobody has waited for yet. wait()
 // is the rest of runProcessAndWait: it waits (the bound counted from the
 // start), ends a child that outlives it and raises as runProcessAndWait
@@ -70,10 +74,6 @@ private:
 // Raises PlatformError naming the command line when it cannot be created.
 StartedProcess startProcess(const QStringList& arguments,
                             std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
-
-// The same for a command line that comes as text, split by splitCommandLine.
-int runProcessAndWait(const QString& commandLine,
-                      std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
 
 // What the application does while runProcessAndWait waits in its event
 // loop: made when such a wait begins and destroyed when it ends (the window

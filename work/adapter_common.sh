@@ -83,11 +83,21 @@ type_label() {
 # scripts write again is emptied by one open and filled by another, never
 # rewritten with '>': ext4 starts writing a file back to disk when an open
 # that truncated it and wrote to it is closed (its guard for files replaced
-# in place), about 130 microseconds a file here against 30 for the two
+# in place), about 170 microseconds a file here against 40 for the two
 # opens, and a refresh writes seven. The files are read right after the
 # script ends and written anew by the next run.
 empty_file() {
     : >"$1"
+}
+
+# bounded_read with its output in FILE (emptied first) and its errors
+# dropped: a scratch file costs no fork, unlike a command substitution, and
+# needs none to remove it, as the next read empties it.
+bounded_read_into() {
+    empty_file "$1"
+    _bounded_read_into_file=$1
+    shift
+    bounded_read "$@" >>"$_bounded_read_into_file" 2>/dev/null
 }
 
 # Writes each argument after the first as one line (CR LF) of data/FILE; no
@@ -214,11 +224,8 @@ prefix_to_mask() {
 read_device_facts() {
     dev_type='' dev_hwaddr='' dev_state='' dev_connection='' dev_uuid='' dev_address='' dev_addresses='' dev_gateway='' dev_dns=''
     dev_dhcp='' dev_lease='' dev_vendor='' dev_product=''
-    # Through a scratch file rather than a command substitution: one fork
-    # less (and none to remove it; the next read overwrites it).
-    empty_file "$DATA/.facts"
-    bounded_read nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
-        device show "$1" >>"$DATA/.facts" 2>/dev/null || return
+    bounded_read_into "$DATA/.facts" nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
+        device show "$1" || return
     while IFS= read -r _read_device_facts_line; do
         _read_device_facts_value=${_read_device_facts_line#*:}
         case ${_read_device_facts_line%%:*} in
@@ -259,7 +266,7 @@ read_device_facts() {
 }
 
 # Succeeds when the dev_* facts are of one moment. NetworkManager 1.52 shows
-# a new address 60 to 140 ms after the kernel has it, while the lease, the
+# a new address 50 to 230 ms after the kernel has it, while the lease, the
 # gateway and the DNS servers of the same change may already be there: a
 # lease whose address is not among the addresses, or a gateway or DNS server
 # without any address, is a view in the middle of a change.
@@ -274,7 +281,8 @@ device_facts_settled() {
 }
 
 # Pause between two reads of a view that is still changing: short, as each
-# read is itself a few tens of milliseconds and the view settles within 140.
+# read is itself a few tens of milliseconds and the view settles within a
+# few hundred.
 SETTLE_PAUSE=0.02
 
 # read_device_facts again until its facts are settled, for 20 reads at most

@@ -57,8 +57,10 @@ host_part_usable() {
 
 # Waits, for 40 reads at most (about two seconds), for NetworkManager to
 # show the address on the device. It shows what it reads back from the
-# kernel, and NetworkManager 1.52 does so up to 140 ms after reapply has
-# returned: the success word waits for the view that the next refresh reads.
+# kernel, and NetworkManager 1.52 does so some 300 ms after reapply has
+# returned (it first probes the link for another holder of the address,
+# then its view follows the kernel's): the success word waits for the view
+# that the next refresh reads.
 address_shown() {
     _address_shown_left=40
     while [ "$_address_shown_left" -gt 0 ]; do

@@ -65,16 +65,14 @@ add_to_listing() {
 
 # Sets listing to the listed devices from one nmcli call, a line
 # "NAME:TYPE:STATE" per device; fails when NetworkManager gives no answer.
-# The answer goes through a scratch file, which costs no fork, unlike a
-# command substitution. nmcli lists devices by state, latest first, so the
-# unmanaged ones (state 10; only "unknown", 0, comes after) are the last
-# lines: reading stops at the first. On a machine with containers most
-# devices are unmanaged veths, and the shell reads a byte at a time, so the
-# cost stays flat however many there are.
+# nmcli lists devices by state, latest first, so the unmanaged ones (state
+# 10; only "unknown", 0, comes after) are the last lines: reading stops at
+# the first. On a machine with containers most devices are unmanaged veths,
+# and the shell reads a byte at a time, so the cost stays flat however many
+# there are.
 devices_from_nm() {
     listing=''
-    empty_file "$DATA/.devices"
-    bounded_read nmcli -t -f DEVICE,TYPE,STATE device >>"$DATA/.devices" 2>/dev/null || return 1
+    bounded_read_into "$DATA/.devices" nmcli -t -f DEVICE,TYPE,STATE device || return 1
     while IFS=: read -r _devices_from_nm_name _devices_from_nm_type _devices_from_nm_state; do
         [ "$_devices_from_nm_state" = unmanaged ] && break
         listed_kind "$_devices_from_nm_type" && listed_state "$_devices_from_nm_state" &&
@@ -122,8 +120,7 @@ kernel_kind() {
 # address.
 devices_from_kernel() {
     listing=''
-    empty_file "$DATA/.devices"
-    bounded_read ip -d -o link show >>"$DATA/.devices" 2>/dev/null || return 0
+    bounded_read_into "$DATA/.devices" ip -d -o link show || return 0
     while IFS= read -r _devices_from_kernel_line; do
         _devices_from_kernel_first=${_devices_from_kernel_line%%\\*}
         case " $_devices_from_kernel_first " in
