@@ -39,11 +39,17 @@ NL='
 '
 UTF8_MARK='﻿'
 
-# Seconds a read of NetworkManager or the kernel may take, and a change: a
+# Seconds a read of NetworkManager or the kernel may take, and a change. A
 # change may wait for the person to type a password into the desktop's
-# polkit agent.
+# polkit agent: CHANGE_BOUND is for a change that polkit may ask about, and
+# only until the first such change has been answered (the answer is kept
+# for the others of its kind); every other change gets QUICK_CHANGE_BOUND.
 READ_BOUND=10
 CHANGE_BOUND=90
+QUICK_CHANGE_BOUND=10
+# Seconds nmcli waits for an activation that a static change starts; below
+# QUICK_CHANGE_BOUND, so that nmcli reports it rather than the bound.
+ACTIVATION_WAIT=8
 
 # The kernel's ARP hardware type of the loopback device.
 ARPHRD_LOOPBACK=772
@@ -59,9 +65,48 @@ bounded_read() {
     ./within "$READ_BOUND" "$@"
 }
 
-# Runs a command that changes the network, bounded by CHANGE_BOUND.
+# Runs a command that changes the network, bounded by SECONDS.
 bounded_change() {
-    ./within "$CHANGE_BOUND" "$@"
+    ./within "$@"
+}
+
+# Sets now_cs to the time since boot in hundredths of a second, from
+# /proc/uptime: a read, no process. Where it cannot be read now_cs is 0,
+# and the waits below end by their count of reads alone.
+read_clock() {
+    now_cs=0
+    [ -r /proc/uptime ] || return 0
+    IFS=' ' read -r _read_clock_uptime _ </proc/uptime || return 0
+    case $_read_clock_uptime in
+        "" | *[!0-9.]* | *.*.* | .* | *.) return 0 ;;
+        *.*) _read_clock_uptime=${_read_clock_uptime%.*}${_read_clock_uptime#*.} ;;
+        *) _read_clock_uptime=${_read_clock_uptime}00 ;;
+    esac
+    _read_clock_uptime=${_read_clock_uptime#"${_read_clock_uptime%%[!0]*}"}
+    now_cs=${_read_clock_uptime:-0}
+}
+
+# Sets deadline_cs to CS hundredths of a second from now (0 without a
+# clock), and now_cs through read_clock.
+start_deadline() {
+    read_clock
+    deadline_cs=0
+    [ "$now_cs" -eq 0 ] || deadline_cs=$((now_cs + $1))
+}
+
+# Sets left_bound to the seconds left until deadline_cs (as within takes
+# them: 1.25), at most READ_BOUND; fails once the deadline has passed.
+# Without a clock the whole READ_BOUND is left. Sets now_cs too.
+time_left() {
+    left_bound=$READ_BOUND
+    [ "$deadline_cs" -ne 0 ] || return 0
+    read_clock
+    _time_left_cs=$((deadline_cs - now_cs))
+    [ "$_time_left_cs" -gt 0 ] || return 1
+    [ "$_time_left_cs" -lt $((READ_BOUND * 100)) ] || return 0
+    _time_left_fraction=$((_time_left_cs % 100))
+    [ "$_time_left_fraction" -ge 10 ] || _time_left_fraction=0$_time_left_fraction
+    left_bound=$((_time_left_cs / 100)).$_time_left_fraction
 }
 
 # Sets type_text to a Japanese name for a NetworkManager device type.
@@ -94,10 +139,18 @@ empty_file() {
 # dropped: a scratch file costs no fork, unlike a command substitution, and
 # needs none to remove it, as the next read empties it.
 bounded_read_into() {
-    empty_file "$1"
     _bounded_read_into_file=$1
     shift
-    bounded_read "$@" >>"$_bounded_read_into_file" 2>/dev/null
+    bounded_read_into_within "$READ_BOUND" "$_bounded_read_into_file" "$@"
+}
+
+# The same, bounded by SECONDS instead of READ_BOUND.
+bounded_read_into_within() {
+    empty_file "$2"
+    _bounded_read_into_within_bound=$1
+    _bounded_read_into_within_file=$2
+    shift 2
+    ./within "$_bounded_read_into_within_bound" "$@" >>"$_bounded_read_into_within_file" 2>/dev/null
 }
 
 # Writes each argument after the first as one line (CR LF) of data/FILE; no
@@ -220,11 +273,12 @@ prefix_to_mask() {
 # dev_lease the address it gave. The multi-line terse output is not escaped:
 # split each line at its first ':'. Fails with nmcli's status when it gives
 # no answer (8: NetworkManager is not running, 10: no such device,
-# TIMED_OUT: no answer in time).
+# TIMED_OUT: no answer in time). A second argument bounds the read in
+# seconds instead of READ_BOUND.
 read_device_facts() {
     dev_type='' dev_hwaddr='' dev_state='' dev_connection='' dev_uuid='' dev_address='' dev_addresses='' dev_gateway='' dev_dns=''
     dev_dhcp='' dev_lease='' dev_vendor='' dev_product=''
-    bounded_read_into "$DATA/.facts" nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
+    bounded_read_into_within "${2:-$READ_BOUND}" "$DATA/.facts" nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
         device show "$1" || return
     while IFS= read -r _read_device_facts_line; do
         _read_device_facts_value=${_read_device_facts_line#*:}
@@ -284,18 +338,27 @@ device_facts_settled() {
 # read is itself a few tens of milliseconds and the view settles within a
 # few hundred.
 SETTLE_PAUSE=0.02
+# Hundredths of a second a view may take to settle, in all; the reads
+# stop after SETTLE_READS even without a clock.
+SETTLE_WAIT_CS=100
+SETTLE_READS=20
 
-# read_device_facts again until its facts are settled, for 20 reads at most
-# (about a second; on Debian 12's NetworkManager the first answer always
-# is); after that the last answer stands. Same results and status.
+# read_device_facts again until its facts are settled, for about a second
+# (on Debian 12's NetworkManager the first answer always is); after that
+# the last answer stands. A read that timed out ends it: NetworkManager is
+# not answering, and reading on cannot help. Same results and status; sets
+# deadline_cs, now_cs and left_bound too, through start_deadline.
 read_settled_device_facts() {
-    _read_settled_left=20
+    read_device_facts "$1" || return
+    device_facts_settled && return 0
+    start_deadline "$SETTLE_WAIT_CS"
+    _read_settled_left=$SETTLE_READS
     while :; do
+        _read_settled_left=$((_read_settled_left - 1))
+        [ "$_read_settled_left" -gt 0 ] && time_left || return 0
+        sleep "$SETTLE_PAUSE"
         read_device_facts "$1" || return
         device_facts_settled && return 0
-        _read_settled_left=$((_read_settled_left - 1))
-        [ "$_read_settled_left" -gt 0 ] || return 0
-        sleep "$SETTLE_PAUSE"
     done
 }
 
@@ -307,12 +370,66 @@ valid_uuid() {
     [ "${#1}" -eq 36 ]
 }
 
-# Makes the profile's changes take effect on the device. Reapply keeps the
-# link up; a device that runs another profile, or none, is given this one
-# (waiting at most $3 seconds; 0 returns once NetworkManager took the request).
+# Asks NetworkManager, in the background, which of its changes polkit would
+# ask the person about, for change_bounds to read once the script needs
+# them: one D-Bus call, about as long as a read, made while the script
+# reads the device.
+ask_permissions() {
+    bounded_read_into "$DATA/.permissions" dbus-send --system --print-reply --reply-timeout=$((READ_BOUND * 1000)) \
+        --dest=org.freedesktop.NetworkManager /org/freedesktop/NetworkManager \
+        org.freedesktop.NetworkManager.GetPermissions &
+    permissions_pid=$!
+}
+
+# Sets modify_bound (adding and changing profiles) and apply_bound
+# (reapplying and activating them) from ask_permissions' answer:
+# CHANGE_BOUND where polkit may ask the person ("auth"), QUICK_CHANGE_BOUND
+# where it answers by itself ("yes", "no"). Without an answer, the first
+# change (modify_bound) may be a prompt and the rest may not.
+change_bounds() {
+    modify_bound=$CHANGE_BOUND
+    apply_bound=$QUICK_CHANGE_BOUND
+    wait "$permissions_pid" || return 0
+    _change_bounds_modify='' _change_bounds_apply='' _change_bounds_key=''
+    while IFS= read -r _change_bounds_line; do
+        case $_change_bounds_line in
+            *'string "'*'"')
+                _change_bounds_value=${_change_bounds_line#*'string "'}
+                _change_bounds_value=${_change_bounds_value%'"'}
+                case $_change_bounds_key in
+                    org.freedesktop.NetworkManager.settings.modify.system) _change_bounds_modify=$_change_bounds_value ;;
+                    org.freedesktop.NetworkManager.network-control) _change_bounds_apply=$_change_bounds_value ;;
+                esac
+                _change_bounds_key=$_change_bounds_value
+                ;;
+            *) _change_bounds_key='' ;;
+        esac
+    done <"$DATA/.permissions"
+    case $_change_bounds_modify in
+        yes | no) modify_bound=$QUICK_CHANGE_BOUND ;;
+    esac
+    [ "$_change_bounds_apply" != auth ] || apply_bound=$CHANGE_BOUND
+}
+
+# Runs a change of NetworkManager's profiles (connection add, modify) under
+# modify_bound; once one has been answered, polkit keeps that answer and
+# asks no more.
+profile_change() {
+    bounded_change "$modify_bound" "$@" || return
+    modify_bound=$QUICK_CHANGE_BOUND
+}
+
+# Makes the profile's changes take effect on the device, under apply_bound.
+# Reapply keeps the link up; a device that runs another profile, or none, is
+# given this one (waiting at most $3 seconds; 0 returns once NetworkManager
+# took the request). A reapply that NetworkManager did not answer in time
+# ends it: activating instead would wait as long again.
 apply_profile() {
-    bounded_change nmcli device reapply "$1" >/dev/null 2>&1 && return 0
-    bounded_change nmcli --wait "${3:-15}" connection up "$2" ifname "$1" >/dev/null 2>&1
+    bounded_change "$apply_bound" nmcli device reapply "$1" >/dev/null 2>&1
+    _apply_profile_status=$?
+    [ "$_apply_profile_status" -ne 0 ] || return 0
+    [ "$_apply_profile_status" -ne "$TIMED_OUT" ] || return "$TIMED_OUT"
+    bounded_change "$apply_bound" nmcli --wait "${3:-$ACTIVATION_WAIT}" connection up "$2" ifname "$1" >/dev/null 2>&1
 }
 
 # The static settings an adapter had before it was switched to automatic

@@ -55,19 +55,27 @@ host_part_usable() {
     [ "$_host_part_host" -ne 0 ] && [ "$_host_part_host" -ne "$_host_part_mask" ]
 }
 
-# Waits, for 40 reads at most (about two seconds), for NetworkManager to
-# show the address on the device. It shows what it reads back from the
-# kernel, and NetworkManager 1.52 does so some 300 ms after reapply has
-# returned (it first probes the link for another holder of the address,
-# then its view follows the kernel's): the success word waits for the view
-# that the next refresh reads.
+# Hundredths of a second a change waits, in all, for NetworkManager to show
+# its address; the reads stop after ADDRESS_READS even without a clock.
+ADDRESS_WAIT_CS=200
+ADDRESS_READS=40
+
+# Waits, for about two seconds, for NetworkManager to show the address on
+# the device. It shows what it reads back from the kernel, and
+# NetworkManager 1.52 does so some 300 ms after reapply has returned (it
+# first probes the link for another holder of the address, then its view
+# follows the kernel's): the success word waits for the view that the next
+# refresh reads. Each read is bounded by the time left; one that did not
+# end in time ends the wait, as NetworkManager is not answering. Sets the
+# dev_* facts, deadline_cs, now_cs and left_bound.
 address_shown() {
-    _address_shown_left=40
-    while [ "$_address_shown_left" -gt 0 ]; do
-        read_device_facts "$1" &&
-            case " $dev_addresses " in
-                *" $2/"*) return 0 ;;
-            esac
+    start_deadline "$ADDRESS_WAIT_CS"
+    _address_shown_left=$ADDRESS_READS
+    while [ "$_address_shown_left" -gt 0 ] && time_left; do
+        read_device_facts "$1" "$left_bound" || return 1
+        case " $dev_addresses " in
+            *" $2/"*) return 0 ;;
+        esac
         _address_shown_left=$((_address_shown_left - 1))
         sleep "$SETTLE_PAUSE"
     done
@@ -78,14 +86,16 @@ selected_device || exit 1
 requested_address || exit 1
 
 # The probe (about 200 ms) runs while NetworkManager is asked for the current
-# settings. It needs no privilege; one that cannot be sent (status 2) decides
+# settings and for what polkit would ask about. It needs no privilege; one that cannot be sent (status 2) decides
 # nothing, and NetworkManager's own checks still apply.
 bounded_read ./address_probe "$requested" "$device" 2>/dev/null &
 probe_pid=$!
+ask_permissions
 read_settled_device_facts "$device"
 facts_status=$?
 wait "$probe_pid"
 probe_status=$?
+change_bounds
 # 1: another host answered for the address.
 [ "$probe_status" -ne 1 ] || exit 1
 [ "$facts_status" -eq 0 ] || exit 1
@@ -113,7 +123,7 @@ for server in $dns; do
     dns_servers=${dns_servers:+$dns_servers,}$server
 done
 
-bounded_change nmcli connection modify "$uuid" ipv4.method manual ipv4.addresses "$requested/$prefix" \
+profile_change nmcli connection modify "$uuid" ipv4.method manual ipv4.addresses "$requested/$prefix" \
     ipv4.gateway "$gateway" ipv4.dns "$dns_servers" >/dev/null 2>&1 || exit 1
 apply_profile "$device" "$uuid" || exit 1
 address_shown "$device" "$requested" || exit 1

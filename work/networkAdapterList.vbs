@@ -18,9 +18,12 @@ listed_kind() {
     return 1
 }
 
+# A device NetworkManager leaves alone (unmanaged), follows without driving
+# it (connected externally), or has not yet taken in (unknown: it has just
+# appeared) is not listed, whatever its kind.
 listed_state() {
     case $1 in
-        unmanaged | *external*) return 1 ;;
+        unmanaged | unknown | *external*) return 1 ;;
     esac
     return 0
 }
@@ -64,20 +67,25 @@ add_to_listing() {
 }
 
 # Sets listing to the listed devices from one nmcli call, a line
-# "NAME:TYPE:STATE" per device; fails when NetworkManager gives no answer.
+# "NAME:TYPE:STATE" per device; fails only when NetworkManager gives no
+# answer, so that its answer, whatever its last line, is the whole list.
 # nmcli lists devices by state, latest first, so the unmanaged ones (state
-# 10; only "unknown", 0, comes after) are the last lines: reading stops at
-# the first. On a machine with containers most devices are unmanaged veths,
-# and the shell reads a byte at a time, so the cost stays flat however many
-# there are.
+# 10; only "unknown", 0, comes after, and neither is listed) are the last
+# lines: reading stops at the first. On a machine with containers most
+# devices are unmanaged veths, and the shell reads a byte at a time, so the
+# cost stays flat however many there are.
 devices_from_nm() {
     listing=''
     bounded_read_into "$DATA/.devices" nmcli -t -f DEVICE,TYPE,STATE device || return 1
     while IFS=: read -r _devices_from_nm_name _devices_from_nm_type _devices_from_nm_state; do
-        [ "$_devices_from_nm_state" = unmanaged ] && break
-        listed_kind "$_devices_from_nm_type" && listed_state "$_devices_from_nm_state" &&
+        case $_devices_from_nm_state in
+            unmanaged | unknown) break ;;
+        esac
+        if listed_kind "$_devices_from_nm_type" && listed_state "$_devices_from_nm_state"; then
             add_to_listing "$_devices_from_nm_name" "$_devices_from_nm_type"
+        fi
     done <"$DATA/.devices"
+    return 0
 }
 
 # Kinds of kernel link that are never an adapter a person sets an address

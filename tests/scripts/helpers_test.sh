@@ -135,4 +135,74 @@ set_caller_values
 read_settled_device_facts lan0 >/dev/null 2>&1
 check "read_settled_device_facts sets only dev_* and line" caller_values_kept ""
 
+# The wall clock of the waits: what is left of a deadline, as within takes
+# it, at most READ_BOUND; nothing once it has passed.
+left_matches() {
+    read_clock
+    deadline_cs=$((now_cs + $1))
+    if [ "$2" = passed ]; then
+        ! time_left
+        return
+    fi
+    time_left || return 1
+    # shellcheck disable=SC2254
+    case $left_bound in
+        $2) return 0 ;;
+    esac
+    echo "     left_bound [$left_bound]"
+    return 1
+}
+read_clock
+check "the clock reads /proc/uptime" test "$now_cs" -gt 0
+check "1.25 s left" left_matches 125 '1.2[0-5]'
+check "half a second left" left_matches 50 '0.[45][0-9]'
+check "more than the read bound left: the read bound" left_matches 5000 "$READ_BOUND"
+check "a deadline passed" left_matches -10 passed
+check "a deadline of now" left_matches 0 passed
+deadline_cs=0
+check "without a clock the whole read bound is left" time_left
+
+# Which change polkit may hold up for a password, from NetworkManager's
+# answer to GetPermissions as dbus-send prints it: that one gets the long
+# bound, the others the quick one; without an answer, the first change.
+cat >bin/dbus-send <<'STAND_IN'
+#!/bin/sh
+[ -s permissions.txt ] || exit 1
+echo 'method return time=1765950000.123456 sender=:1.3 -> destination=:1.9 serial=88 reply_serial=2'
+echo '   array ['
+while IFS='|' read -r name value; do
+    printf '      dict entry(\n         string "%s"\n         string "%s"\n      )\n' "$name" "$value"
+done <permissions.txt
+echo '   ]'
+STAND_IN
+chmod +x bin/dbus-send
+NM_PERMISSION=org.freedesktop.NetworkManager
+while IFS='|' read -r modify apply expected; do
+    : >permissions.txt
+    [ -z "$modify$apply" ] || printf '%s\n' "$NM_PERMISSION.checkpoint-rollback|auth" \
+        "$NM_PERMISSION.settings.modify.system|$modify" "$NM_PERMISSION.network-control|$apply" \
+        "$NM_PERMISSION.settings.modify.own|auth" >permissions.txt
+    ask_permissions
+    change_bounds
+    check "permissions modify [$modify] control [$apply]: bounds $expected" \
+        test "$modify_bound/$apply_bound" = "$expected"
+done <<PERMISSIONS
+yes|yes|$QUICK_CHANGE_BOUND/$QUICK_CHANGE_BOUND
+auth|yes|$CHANGE_BOUND/$QUICK_CHANGE_BOUND
+yes|auth|$QUICK_CHANGE_BOUND/$CHANGE_BOUND
+auth|auth|$CHANGE_BOUND/$CHANGE_BOUND
+no|no|$QUICK_CHANGE_BOUND/$QUICK_CHANGE_BOUND
+||$CHANGE_BOUND/$QUICK_CHANGE_BOUND
+PERMISSIONS
+modify_bound=$CHANGE_BOUND
+profile_change true
+check "once a change polkit asked about is answered, the next is quick" test "$modify_bound" = "$QUICK_CHANGE_BOUND"
+modify_bound=$CHANGE_BOUND
+profile_change false
+check "... but not while it was refused" test "$modify_bound" = "$CHANGE_BOUND"
+set_caller_values
+ask_permissions
+change_bounds
+check "ask_permissions and change_bounds set only what they name" caller_values_kept ""
+
 finish_checks "helpers"

@@ -36,4 +36,46 @@ check "Wi-Fi: the description names the network joined" \
 check "from the kernel: what a person sets an address on" \
     cmp "$root/work/data/networkAdapterList.dat" "$here/golden/kernel-list.dat"
 
+# NetworkManager's answer is the list whatever device its last line names:
+# one that is not listed (loopback, a container engine's idle bridge, Wi-Fi
+# P2P, a device in state unknown, before or after the unmanaged ones), or
+# none. The kernel is not asked: the ip ahead on PATH records any call.
+stand_ins=$root/stand-ins
+mkdir -p "$stand_ins"
+cat >"$stand_ins/nmcli" <<'STAND_IN'
+#!/bin/sh
+case "$*" in
+    "-t -f DEVICE,TYPE,STATE device") cat "$(dirname "$0")/devices.txt" ;;
+    *) exit 10 ;;
+esac
+STAND_IN
+cat >"$stand_ins/ip" <<'STAND_IN'
+#!/bin/sh
+echo "$*" >>"$(dirname "$0")/ip-calls"
+exit 1
+STAND_IN
+chmod +x "$stand_ins/nmcli" "$stand_ins/ip"
+printf 'eth0 - イーサネット\r\n' >"$root/eth0-list.dat"
+while IFS='|' read -r name devices; do
+    printf '%b' "$devices" >"$stand_ins/devices.txt"
+    rm -f "$stand_ins/ip-calls"
+    (cd "$root/work" && PATH="$stand_ins:$PATH" sh ./networkAdapterList.vbs) >/dev/null 2>&1
+    check "list ending with $name: the adapter alone" cmp -s "$root/work/data/networkAdapterList.dat" "$root/eth0-list.dat"
+    check "list ending with $name: the kernel is not asked" test ! -e "$stand_ins/ip-calls"
+done <<'CASES'
+loopback|eth0:ethernet:connected\nlo:loopback:connected (externally)\n
+an idle bridge|eth0:ethernet:connected\ndock0:bridge:connected (externally)\n
+the engine's bridge and loopback|eth0:ethernet:connected\ndock0:bridge:connected (externally)\nlo:loopback:connected (externally)\n
+a started container|eth0:ethernet:connected\ndock0:bridge:connected (externally)\nlo:loopback:connected (externally)\nveth1a2b:ethernet:unmanaged\n
+Wi-Fi P2P|eth0:ethernet:connected\np2p-dev-wlan0:wifi-p2p:disconnected\n
+a device in state unknown|eth0:ethernet:connected\nnew0:ethernet:unknown\n
+unknown after unmanaged|eth0:ethernet:connected\nveth1a2b:ethernet:unmanaged\nnew0:ethernet:unknown\n
+the adapter alone|eth0:ethernet:connected\n
+CASES
+printf '' >"$stand_ins/devices.txt"
+rm -f "$stand_ins/ip-calls"
+(cd "$root/work" && PATH="$stand_ins:$PATH" sh ./networkAdapterList.vbs) >/dev/null 2>&1
+check "no devices at all: an empty list" test ! -s "$root/work/data/networkAdapterList.dat"
+check "no devices at all: the kernel is not asked" test ! -e "$stand_ins/ip-calls"
+
 finish_checks "recorded"

@@ -1,23 +1,26 @@
 // within SECONDS PROGRAM [ARG...]
 //
 // Runs PROGRAM in this very process, ended by the kernel's alarm signal if
-// it is still running after SECONDS. The scripts bound every command they
+// it is still running after SECONDS (whole seconds, or with up to three
+// decimals: 0.5, 1.25). The scripts bound every command they
 // run this way: nothing stands between them and the command (no process is
 // forked to keep time), so a bound costs one small exec instead of a
 // supervising program.
 //
-// The alarm survives exec, and SIGALRM ends a process that does not handle
-// it; so this bounds programs that set no alarm of their own and start no
+// The real-time interval timer survives exec, and SIGALRM ends a process
+// that does not handle it; so this bounds programs that set no alarm of their own and start no
 // children that could outlive them, such as nmcli and ip.
 //
 // Exit status: PROGRAM's own; 128 + SIGALRM (142 from the shell) when the
 // bound ended it; 125 for a malformed bound, 126 for a program that could not
 // be run, 127 for one that was not found.
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace {
@@ -26,27 +29,45 @@ constexpr int exitBadUsage = 125;
 constexpr int exitCannotRun = 126;
 constexpr int exitNotFound = 127;
 // A day: anything longer is a mistake rather than a bound.
-constexpr unsigned maximumSeconds = 86400;
+constexpr unsigned long maximumMilliseconds = 86400UL * 1000;
+constexpr std::size_t maximumWholeDigits = 5;
+constexpr std::size_t maximumDecimals = 3;
 
-// One to five decimal digits, from 1 to maximumSeconds; 0 otherwise.
-unsigned parseSeconds(std::string_view text)
+// Whole seconds of one to five digits, optionally a point and one to three
+// decimals, as milliseconds from 1 to maximumMilliseconds; 0 otherwise.
+unsigned long parseMilliseconds(std::string_view text)
 {
-    if (text.empty() || text.size() > 5) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimals = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || whole.size() > maximumWholeDigits || decimals.size() > maximumDecimals ||
+        (point != std::string_view::npos && decimals.empty())) {
         return 0;
     }
-    unsigned seconds = 0;
-    for (const char c : text) {
+    unsigned long milliseconds = 0;
+    for (const char c : whole) {
         if (c < '0' || c > '9') {
             return 0;
         }
-        seconds = seconds * 10 + static_cast<unsigned>(c - '0');
+        milliseconds = milliseconds * 10 + static_cast<unsigned long>(c - '0');
     }
-    return seconds <= maximumSeconds ? seconds : 0;
+    std::size_t scaled = 0;
+    for (const char c : decimals) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        milliseconds = milliseconds * 10 + static_cast<unsigned long>(c - '0');
+        ++scaled;
+    }
+    for (; scaled < maximumDecimals; ++scaled) {
+        milliseconds *= 10;
+    }
+    return milliseconds <= maximumMilliseconds ? milliseconds : 0;
 }
 
 // The caller may have ignored or blocked SIGALRM, and both would survive the
 // exec and switch the bound off.
-bool armAlarm(unsigned seconds)
+bool armAlarm(unsigned long milliseconds)
 {
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
@@ -57,20 +78,22 @@ bool armAlarm(unsigned seconds)
     if (sigaction(SIGALRM, &action, nullptr) != 0 || sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr) != 0) {
         return false;
     }
-    alarm(seconds);
-    return true;
+    struct itimerval timer {};
+    timer.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
+    return setitimer(ITIMER_REAL, &timer, nullptr) == 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const unsigned seconds = argc >= 3 ? parseSeconds(argv[1]) : 0;
-    if (seconds == 0) {
-        std::fputs("usage: within SECONDS PROGRAM [ARG...] (SECONDS from 1 to 86400)\n", stderr);
+    const unsigned long milliseconds = argc >= 3 ? parseMilliseconds(argv[1]) : 0;
+    if (milliseconds == 0) {
+        std::fputs("usage: within SECONDS PROGRAM [ARG...] (SECONDS from 0.001 to 86400)\n", stderr);
         return exitBadUsage;
     }
-    if (!armAlarm(seconds)) {
+    if (!armAlarm(milliseconds)) {
         std::fprintf(stderr, "within: cannot set the alarm: %s\n", std::strerror(errno));
         return exitBadUsage;
     }
