@@ -270,6 +270,63 @@ check "refused user: the profile is as it was" equals "$(nm_field lan1 ipv4.meth
 as_whom=allowed
 start_folder_for "$SANDBOX_ALLOWED_USER"
 
+# --- NetworkManager stops answering part-way through a change ----------------
+# The stand-in nmcli ahead on PATH stops answering after a chosen step (or
+# from the first call): each change still ends within 20 s with its failure
+# word, and once NetworkManager answers again the old address goes back as
+# the tool's restore would put it.
+stall=$root/stall
+mkdir -p "$stall"
+cp "$here/stalling_nmcli" "$stall/nmcli"
+chown -R "$SANDBOX_ALLOWED_USER:" "$stall"
+# Runs a script as run_script does, with the stand-in first on PATH.
+run_stalling() {
+    printf 'true\r\n' >"$data/executeFlag.dat"
+    "$as_user" "$as_whom" sh -c 'PATH=$4:$PATH; cd "$1" && exec "$2" "$3"' sh "$work" "$root/wscript" "$1" "$stall" \
+        >/dev/null 2>&1
+}
+# stall_case SCRIPT RESULT_FILE STEP: runs SCRIPT with NetworkManager
+# silent after the nmcli call matching STEP ("first": from the first call).
+stall_case() {
+    rm -f "$stall/stalled" "$stall/stall-after"
+    if [ "$3" = first ]; then
+        : >"$stall/stalled"
+    else
+        printf '%s\n' "$3" >"$stall/stall-after"
+    fi
+    _stall_started=$(now)
+    run_stalling "$1"
+    _stall_took=$(($(now) - _stall_started))
+    check "NetworkManager silent after [$3]: $1 ends within 20 s (${_stall_took} s)" test "$_stall_took" -le 20
+    check "NetworkManager silent after [$3]: $1 reports failure" equals "$(line0 "$2")" "失敗"
+    rm -f "$stall/stalled" "$stall/stall-after"
+    printf '%s\r\n' "${before%/*}" >"$data/staticIPAddress.dat"
+    run_script enableStatic.vbs
+    check "... and once it answers again the old address goes back" \
+        equals "$(line0 enableStatic.dat) $(kernel_address lan1) $(nm_field lan1 ipv4.addresses)" "成功 $before $before"
+}
+choose 2
+before=$(kernel_address lan1)
+while IFS='|' read -r script result step; do
+    printf '198.51.100.34\r\n' >"$data/staticIPAddress.dat"
+    stall_case "$script" "$result" "$step"
+done <<'STEPS'
+enableStatic.vbs|enableStatic.dat|first
+enableStatic.vbs|enableStatic.dat|-t -f * device show lan1
+enableStatic.vbs|enableStatic.dat|connection modify *
+enableStatic.vbs|enableStatic.dat|device reapply *
+enableDHCP.vbs|enableDHCP.dat|first
+enableDHCP.vbs|enableDHCP.dat|-t -f * device show lan1
+enableDHCP.vbs|enableDHCP.dat|connection modify *
+STEPS
+rm -f "$stall/stall-after"
+printf '198.51.100.34\r\n' >"$data/staticIPAddress.dat"
+run_stalling enableStatic.vbs
+check "through the stand-in with no stall, the change is made" equals "$(line0 enableStatic.dat) $(kernel_address lan1)" \
+    "成功 198.51.100.34/24"
+printf '%s\r\n' "${before%/*}" >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+
 # --- NetworkManager not answering ----------------------------------------------
 # Stopped, not ended: every call waits for an answer that does not come. Each
 # script ends within its read bound (10 s, a little more for the shell) with

@@ -10,6 +10,7 @@
 #include "temporary_work_folder.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -54,6 +55,24 @@ protected:
     }
 
     QString octets() const { return shownAddress(*form_); }
+
+    // Runs action with NetworkManager silent after the nmcli call that
+    // matches pattern: the stand-in beside the test goes first on PATH
+    // for the scripts the window runs meanwhile, and goes away afterwards.
+    template <typename Action>
+    void withNetworkManagerSilentAfter(const QByteArray& pattern, Action action)
+    {
+        const QString standIn = QCoreApplication::applicationDirPath() + QStringLiteral("/stalling_nmcli");
+        folder_.makeDirectory("stall");
+        QFile::remove(folder_.path("stall/nmcli"));
+        ASSERT_TRUE(QFile::copy(standIn, folder_.path("stall/nmcli"))) << standIn.toStdString();
+        folder_.writeBytes("stall/stall-after", pattern + '\n');
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", folder_.path("stall").toLocal8Bit() + ':' + path);
+        action();
+        qputenv("PATH", path);
+        QFile::remove(folder_.path("stall/stalled"));
+    }
 
     MessageBoxRecorder recorder_;
     std::vector<MessageBoxRequest>& boxes_ = recorder_.boxes;
@@ -153,6 +172,58 @@ TEST_F(WindowJourneyTest, DhcpWithoutAServerPutsTheStaticConfigurationBack)
     EXPECT_EQ(octets() + "/24", before);
     EXPECT_TRUE(form_->Button1->isEnabled());
     EXPECT_TRUE(form_->Button2->isEnabled());
+}
+
+// NetworkManager stops answering once the change has been made to the
+// profile: the failure box still comes within 25 s of the press (the change
+// and the restore that fails after it each end within their bounds), and
+// once NetworkManager answers again the window takes input as before.
+TEST_F(WindowJourneyTest, NetworkManagerSilentDuringAStaticChangeEndsInTheFailureBox)
+{
+    choose("lan1");
+    const QString before = kernelAddress("lan1");
+    const QString shown = octets();
+    form_->ComboBox5->setCurrentIndex(70);
+    QElapsedTimer clock;
+    withNetworkManagerSilentAfter("connection modify *", [&] {
+        clock.start();
+        form_->Button1->click();
+    });
+    EXPECT_LT(clock.elapsed(), 25000);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更できませんでした。"));
+    EXPECT_EQ(octets(), shown);
+    EXPECT_EQ(kernelAddress("lan1"), before);
+
+    form_->Button1->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更しました。"));
+    EXPECT_EQ(profileField("lan1", "ipv4.addresses"), before);
+    EXPECT_EQ(kernelAddress("lan1"), before);
+}
+
+TEST_F(WindowJourneyTest, NetworkManagerSilentDuringADhcpSwitchEndsInTheFailureBox)
+{
+    choose("lan1");
+    const QString before = kernelAddress("lan1");
+    const QString shown = octets();
+    ASSERT_TRUE(form_->Button2->isEnabled());
+    QElapsedTimer clock;
+    withNetworkManagerSilentAfter("connection modify *", [&] {
+        clock.start();
+        form_->Button2->click();
+    });
+    EXPECT_LT(clock.elapsed(), 25000);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(lastBox(), QStringLiteral("IPアドレスを自動取得に切り換えられませんでした。"));
+    EXPECT_EQ(octets(), shown);
+    EXPECT_EQ(kernelAddress("lan1"), before);
+
+    // The profile was switched, not applied: putting the address back sets
+    // it static again.
+    form_->Button1->click();
+    EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更しました。"));
+    EXPECT_EQ(profileField("lan1", "ipv4.method"), "manual");
+    EXPECT_EQ(profileField("lan1", "ipv4.addresses"), before);
 }
 
 // As the user polkit refuses: reading works, every change ends in the

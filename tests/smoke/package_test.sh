@@ -38,8 +38,8 @@ check "named tolvara, version 1.0.0.0+deb$release, the build's architecture" tes
     "Package: tolvara Version: 1.0.0.0+deb$release Architecture: $(dpkg --print-architecture) "
 check "its file name says the release" test "${package##*/}" = \
     "tolvara_1.0.0.0+deb${release}_$(dpkg --print-architecture).deb"
-check "depends on NetworkManager, iproute2 and a Japanese font" sh -c 'dpkg-deb -f "$1" Depends |
-    grep -q "network-manager, iproute2, fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic"' sh "$package"
+check "depends on NetworkManager, iproute2, dbus-send and a Japanese font" sh -c 'dpkg-deb -f "$1" Depends |
+    grep -q "network-manager, iproute2, dbus-bin, fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic"' sh "$package"
 lintian --tag-display-limit 0 "$package" >"$root/lintian.log" 2>&1
 check "lintian reports nothing" sh -c '! grep -q "^[EWI]:" "$1"' sh "$root/lintian.log"
 grep "^[EWI]:" "$root/lintian.log"
