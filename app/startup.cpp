@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLoggingCategory>
+#include <QPointer>
 
 using namespace std::chrono_literals;
 
@@ -16,22 +17,28 @@ namespace {
 
 Q_LOGGING_CATEGORY(windowLog, "tolvara.window", QtWarningMsg)
 
-// Brings the window, or the box open over it, to the front. Where the window
-// system lets no program raise itself (Wayland), the alert asks for the
-// person's attention instead.
-void comeForward(QWidget& window)
+// Brings the box open, or else the window, to the front: the box is what
+// the person has to answer, also the error box of a start that failed
+// before its window opened. Where the window system lets no program raise
+// itself (Wayland), the alert asks for the person's attention instead.
+void comeForward(QWidget* window)
 {
     qCInfo(windowLog) << "a second start asked the window to come forward";
-    QWidget* front = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : &window;
-    if (window.isMinimized()) {
-        window.showNormal();
+    QWidget* front = QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget() : window;
+    if (front == nullptr) {
+        // Still being built: it comes up at the front when it is shown.
+        return;
     }
+    if (window != nullptr && window->isMinimized()) {
+        window->showNormal();
+    }
+    qCInfo(windowLog) << "brought forward:" << front->metaObject()->className();
     front->raise();
     front->activateWindow();
     QApplication::alert(front);
 }
 
-void runWindows(OneWindowPerFolder& oneWindow)
+void runWindows(QPointer<QWidget>& shownWindow)
 {
     setApplicationTitle(QString());
     TForm1 form;
@@ -39,7 +46,7 @@ void runWindows(OneWindowPerFolder& oneWindow)
     form.setAboutBox(&aboutBox);
     form.setFixedSize(form.sizeHint());
     centreOnScreen(form);
-    QObject::connect(&oneWindow, &OneWindowPerFolder::comeForwardRequested, &form, [&form] { comeForward(form); });
+    shownWindow = &form;
     form.show();
     QApplication::exec();
 }
@@ -56,8 +63,14 @@ int startTool()
         oneWindow.askFirstToComeForward(800ms);
         return 0;
     }
+    // Answered from now on, while the window is built and after a start-up
+    // error too, whose box is then what comes forward.
+    QPointer<QWidget> shownWindow;
+    QObject::connect(&oneWindow, &OneWindowPerFolder::comeForwardRequested, [&shownWindow] {
+        comeForward(shownWindow);
+    });
     try {
-        runWindows(oneWindow);
+        runWindows(shownWindow);
     } catch (...) {
         showCurrentError(nullptr);
     }

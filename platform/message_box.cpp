@@ -72,15 +72,36 @@ int showOnScreen(const MessageBoxRequest& request)
     return MessageBoxResultOk;
 }
 
+int& openMessageBoxes()
+{
+    static int count = 0;
+    return count;
+}
+
+// Counts a box for as long as it is open, however its showing ends.
+class OpenMessageBox {
+public:
+    OpenMessageBox() { ++openMessageBoxes(); }
+    ~OpenMessageBox() { --openMessageBoxes(); }
+    OpenMessageBox(const OpenMessageBox&) = delete;
+    OpenMessageBox& operator=(const OpenMessageBox&) = delete;
+};
+
 } // namespace
 
 int showMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style)
 {
     const MessageBoxRequest request{owner, text, caption, style};
+    const OpenMessageBox open;
     if (installedHandler()) {
         return installedHandler()(request);
     }
     return showOnScreen(request);
+}
+
+bool messageBoxOpen()
+{
+    return openMessageBoxes() > 0;
 }
 
 MessageBoxHandler setMessageBoxHandler(MessageBoxHandler handler)

@@ -34,6 +34,9 @@ using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
 // System-modal boxes block the whole application.
 int showMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned style);
 
+// True while a message box (through the seam as well) waits for the person.
+bool messageBoxOpen();
+
 // Test seam: every box, the standard error display included, goes to handler
 // instead of the screen. An empty handler restores the real boxes. Returns the
 // handler that was in place.

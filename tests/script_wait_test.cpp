@@ -4,6 +4,7 @@
 
 #include "process_state.h"
 
+#include "about/ABOUT.h"
 #include "bridge/script_runner.h"
 
 #include <QAccessible>
@@ -85,14 +86,14 @@ TEST_F(ScriptWaitTest, TheWindowPaintsButTakesNoInputWhileAScriptRuns)
     bool timerRanDuringTheScript = false;
     bool paintedDuringTheScript = false;
     QTimer::singleShot(300ms, [&] {
-        timerRanDuringTheScript = folder.readBytes("running") != "<missing>";
+        timerRanDuringTheScript = folder.readBytes("running").has_value();
         // A person presses both buttons and picks "＜未選択＞" while waiting.
         clickByEvents(form->Button1);
         clickByEvents(form->Button2);
         form->Memo1->update();
     });
     QTimer::singleShot(600ms, [&] {
-        paintedDuringTheScript = folder.readBytes("running") != "<missing>" && form->isVisible();
+        paintedDuringTheScript = folder.readBytes("running").has_value() && form->isVisible();
         form->grab();
     });
     chooseAdapter(*form, 1);
@@ -202,4 +203,69 @@ TEST_F(ScriptWaitTest, NothingElseStartsUnderAnOpenOutcomeBox)
     pressForScreenReader(form->Button2);
     QTest::qWait(300);
     EXPECT_EQ(runs().value(0), QStringLiteral("enableDHCP"));
+}
+
+// 終了 reaching the window while a box waits for the person (a screen
+// reader's Press, a posted event) is dropped like every other action then:
+// the window stays open once the box is answered. Under the outcome box, the
+// standard error display and the About box alike.
+TEST_F(ScriptWaitTest, QuitUnderAnOpenBoxIsDropped)
+{
+    auto form = makeFormWithAdapterChosen();
+    TAboutBox aboutBox(form.get());
+    form->setAboutBox(&aboutBox);
+    form->show();
+    const MessageBoxHandler recorder = setMessageBoxHandler([&](const MessageBoxRequest&) {
+        form->N2->trigger();
+        QTest::qWait(100);
+        return MessageBoxResultOk;
+    });
+    form->ComboBox5->setCurrentIndex(20);
+    form->Button1->click();
+    QTest::qWait(100);
+    EXPECT_TRUE(form->isVisible()) << "closed after the outcome box";
+
+    // A result file without a line: the handler ends in the error display.
+    canned("enableStatic", "enableStatic.dat", "");
+    form->Button1->click();
+    QTest::qWait(100);
+    EXPECT_TRUE(form->isVisible()) << "closed after the error display";
+    setMessageBoxHandler(recorder);
+
+    bool aboutWasOpen = false;
+    QTimer::singleShot(100ms, [&] {
+        aboutWasOpen = aboutBox.isVisible();
+        form->N2->trigger();
+        QTimer::singleShot(100ms, &aboutBox, &QDialog::accept);
+    });
+    form->N4->trigger();
+    QTest::qWait(100);
+    EXPECT_TRUE(aboutWasOpen);
+    EXPECT_TRUE(form->isVisible()) << "closed after the About box";
+
+    // With no box open, 終了 closes at once.
+    form->N2->trigger();
+    EXPECT_FALSE(form->isVisible());
+}
+
+// A choice in the adapter list that reaches the window while a handler runs
+// is dropped, and the list goes back to the adapter the view shows.
+TEST_F(ScriptWaitTest, AChoiceWhileAHandlerRunsPutsTheListBack)
+{
+    auto form = makeFormWithAdapterChosen();
+    form->show();
+    folder.writeScript("work/enableStatic.vbs", slowScript("enableStatic", "1"));
+    int indexDuringTheRun = -1;
+    QTimer::singleShot(300ms, [&] {
+        form->ComboBox1->setCurrentIndex(2);
+        emit form->ComboBox1->activated(2);
+        indexDuringTheRun = form->ComboBox1->currentIndex();
+    });
+    form->ComboBox5->setCurrentIndex(20);
+    form->Button1->click();
+
+    EXPECT_EQ(indexDuringTheRun, 1);
+    EXPECT_EQ(form->ComboBox1->currentIndex(), 1);
+    EXPECT_EQ(runs(), QStringList({"enableStatic", "networkAdapterConfiguration"}));
+    EXPECT_EQ(data("selectedNetworkAdapterIndex.dat"), QByteArray("1\r\n"));
 }

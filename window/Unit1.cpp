@@ -1,5 +1,7 @@
 #include "window/Unit1.h"
 
+#include "about/ABOUT.h"
+#include "platform/message_box.h"
 #include "platform/process.h"
 #include "widgets/app_font.h"
 #include "widgets/busy_while_script_runs.h"
@@ -164,7 +166,15 @@ void TForm1::buildMenu()
 void TForm1::connectHandlers()
 {
     // activated fires on a person's choice only, never when code sets the index.
-    connect(ComboBox1, &QComboBox::activated, this, [this] { runHandler(&TForm1::ComboBox1Change); });
+    connect(ComboBox1, &QComboBox::activated, this, [this] {
+        if (handlerRunning_) {
+            // The choice is dropped like any other action meanwhile: the list
+            // goes back to the adapter the view shows.
+            ComboBox1->setCurrentIndex(adapterIndexShown_);
+            return;
+        }
+        runHandler(&TForm1::ComboBox1Change);
+    });
     connect(Button1, &QPushButton::clicked, this, [this] { runHandler(&TForm1::Button1Click); });
     connect(Button2, &QPushButton::clicked, this, [this] { runHandler(&TForm1::Button2Click); });
     connect(N2, &QAction::triggered, this, [this] { runHandler(&TForm1::N2Click); });
@@ -176,20 +186,28 @@ void TForm1::runHandler(void (TForm1::*handler)(QObject*))
     // One action at a time. A handler waits for scripts and boxes in event
     // loops of its own, and what reaches the window meanwhile past the input
     // filter (a screen reader's Press, a posted event, a menu command) is
-    // dropped, not kept for later; 終了 still closes once the handler ends.
+    // dropped, not kept for later. 終了 while the adapter is being changed
+    // still closes once the handler ends; under a box, which the person
+    // answers first, it is dropped too.
     if (handlerRunning_) {
-        if (handler == &TForm1::N2Click) {
+        if (handler == &TForm1::N2Click && !boxOpen()) {
             closePending_ = true;
         }
         return;
     }
     handlerRunning_ = true;
+    adapterIndexShown_ = ComboBox1->currentIndex();
     runGuarded(this, [this, handler] { (this->*handler)(this); });
     handlerRunning_ = false;
     if (closePending_) {
         closePending_ = false;
         close();
     }
+}
+
+bool TForm1::boxOpen() const
+{
+    return messageBoxOpen() || (AboutBox != nullptr && AboutBox->isVisible());
 }
 
 void TForm1::changeEvent(QEvent* event)
@@ -207,7 +225,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     // close can arrive in the middle of a handler: it waits for the handler,
     // which may be changing the adapter.
     if (handlerRunning_) {
-        closePending_ = true;
+        closePending_ = closePending_ || !boxOpen();
         event->ignore();
         return;
     }

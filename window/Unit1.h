@@ -93,6 +93,8 @@ private:
     // Runs a handler through the slot guard, unless another is running; a
     // close requested meanwhile follows once it has ended.
     void runHandler(void (TForm1::*handler)(QObject*));
+    // True while a message box or the About box waits for the person.
+    bool boxOpen() const;
 
     // window/adapter_list.cpp: construction's adapter list and remembered
     // selection. The list script is started before the controls are built
@@ -125,6 +127,8 @@ private:
     TAboutBox* AboutBox = nullptr;
     bool handlerRunning_ = false;
     bool closePending_ = false;
+    // The adapter the running handler shows, for a choice dropped meanwhile.
+    int adapterIndexShown_ = 0;
     std::chrono::milliseconds dhcpWaitTotal_{30000};
     // Polls are rare (a configuration run costs a core's worth for its
     // length); the view still follows a lease at once, see DhcpWait.

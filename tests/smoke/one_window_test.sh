@@ -84,4 +84,18 @@ start_tool "$root/a" after
 check "after the first was killed, a new start opens a window" lines_within "$root/a/runs.log" 4
 check "... and keeps running" kill -0 "$started"
 
+# A first start whose start-up ends in its error box (a data folder without
+# its last list): a second start brings that box forward.
+make_start "$root/c"
+rm "$root/c/work/data/lastTimeNetworkAdapterList.dat"
+start_tool "$root/c" failing
+failing=$started
+check "a start without its last list runs its list script" lines_within "$root/c/runs.log" 1
+sleep 1
+check "... and shows its error box (still running)" kill -0 "$failing"
+(cd "$root/c" && exec timeout 5 "$build/tolvara") >"$root/c/second.log" 2>&1
+check "a second start beside the error box ends with 0" test "$?" -eq 0
+sleep 0.3
+check "... and the error box comes forward" grep -q "brought forward: QMessageBox" "$root/c/failing.log"
+
 finish_checks "one window"

@@ -41,7 +41,9 @@ check "its file name says the release" test "${package##*/}" = \
 check "depends on NetworkManager, iproute2, dbus-send and a Japanese font" sh -c 'dpkg-deb -f "$1" Depends |
     grep -q "network-manager, iproute2, dbus-bin, fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic"' sh "$package"
 lintian --tag-display-limit 0 "$package" >"$root/lintian.log" 2>&1
-check "lintian reports nothing" sh -c '! grep -q "^[EWI]:" "$1"' sh "$root/lintian.log"
+lintian_status=$?
+# A lintian that did not run reports nothing either.
+check "lintian reports nothing" sh -c '[ "$2" -eq 0 ] && ! grep -q "^[EWI]:" "$1"' sh "$root/lintian.log" "$lintian_status"
 grep "^[EWI]:" "$root/lintian.log"
 
 cp "$package" "$root/tolvara.deb"

@@ -81,7 +81,9 @@ check "a screenshot of it is taken" test -n "$shot"
 check "the start-up error opens its box" toplevel_drawn "$root/error.log" Tolvara
 check "the box's OK button is pressed" test -f "$root/pressed"
 check "closing the box ends the tool normally" test "$(cat "$root/error.status" 2>/dev/null)" = 0
-check "no Qt warning on Wayland" sh -c '! grep -v "^\[" "$1"/window.log "$1"/error.log | grep -q -i "qt\.\|warning"' sh "$root"
+# Both logs must be there: a grep of missing files finds no warning either.
+check "no Qt warning on Wayland" sh -c '[ -f "$1"/window.log ] && [ -f "$1"/error.log ] &&
+    ! grep -v "^\[" "$1"/window.log "$1"/error.log | grep -q -i "qt\.\|warning"' sh "$root"
 [ "$failed" -eq 0 ] || { grep -v '^\[' "$root/window.log" "$root/error.log"; cat "$root/session.log"; }
 
 finish_checks "wayland"
