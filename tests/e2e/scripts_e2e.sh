@@ -104,6 +104,26 @@ run_script networkAdapterList.vbs
 check "... and so does their going" cmp -s "$data/networkAdapterList.dat" "$root/list.before"
 sleep 0.5
 
+# An idle container engine: its bridge is up with an address and no port, and
+# NetworkManager follows it ("connected (externally)", as it does lo). The
+# list leaves it out, and stays the same when a container's veth comes up
+# beside it (unmanaged, at the end of nmcli's answer).
+ip link add name idlebr0 type bridge
+ip addr add 172.31.0.1/16 dev idlebr0
+ip link set idlebr0 up
+sleep 1
+run_script networkAdapterList.vbs
+check "an idle engine's bridge is not listed" cmp -s "$data/networkAdapterList.dat" "$root/list.before"
+ip link add vethidle0 type veth peer name vethidle1
+ip link set vethidle0 up
+ip link set vethidle1 up
+sleep 1
+run_script networkAdapterList.vbs
+check "... nor after a container's veth comes up beside it" cmp -s "$data/networkAdapterList.dat" "$root/list.before"
+ip link delete vethidle0
+ip link delete idlebr0
+sleep 0.5
+
 # --- the configuration -----------------------------------------------------
 choose 2
 run_script networkAdapterConfiguration.vbs
