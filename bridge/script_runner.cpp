@@ -3,8 +3,11 @@
 #include "bridge/adapter_scripts.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
+#include "bridge/script_log.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
+
+#include <utility>
 
 namespace {
 
@@ -43,21 +46,35 @@ namespace {
 
 // A child inherits the directory it is started in: only the start needs to
 // run in work/.
-StartedProcess startInWorkDirectory(const QStringList& arguments)
+StartedProcess startInWorkDirectory(const QStringList& arguments,
+                                    ChildErrorOutput errors = ChildErrorOutput::Inherited)
 {
     const CurrentDirectoryRestorer restorer;
     setCurrentDirectory(ExchangeNames::workDirectory);
     writeExchangeLine(ExchangeNames::executeFlag, QStringLiteral("true"));
-    return startProcess(arguments, timeLimit());
+    return startProcess(arguments, timeLimit(), errors);
 }
 
 } // namespace
 
-StartedProcess startAdapterScript(AdapterScript script)
+StartedAdapterScript::StartedAdapterScript(QString fileName, StartedProcess process)
+    : fileName_(std::move(fileName)), process_(std::move(process))
+{
+}
+
+int StartedAdapterScript::wait()
+{
+    const int status = process_.wait();
+    logScriptReasons(fileName_, status, process_.keptErrorOutput());
+    return status;
+}
+
+StartedAdapterScript startAdapterScript(AdapterScript script)
 {
     const AdapterScriptFiles& files = adapterScriptFiles(script);
     discardExchangeFiles(files.leaves);
-    return startInWorkDirectory({QStringLiteral("wscript"), files.fileName});
+    return {files.fileName,
+            startInWorkDirectory({QStringLiteral("wscript"), files.fileName}, ChildErrorOutput::Kept)};
 }
 
 void runAdapterScript(AdapterScript script)

@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -261,7 +262,22 @@ int runProcessAndWait(const QStringList& arguments, milliseconds timeLimit)
     return startProcess(arguments, timeLimit).wait();
 }
 
-StartedProcess startProcess(const QStringList& arguments, milliseconds timeLimit)
+namespace {
+
+// An anonymous file for a child's standard error: it needs no reader while
+// the child runs, and the child cannot block on it.
+int openKeptErrorFile(const QString& commandLine)
+{
+    const int fd = static_cast<int>(::syscall(SYS_memfd_create, "tolvara-child-stderr", MFD_CLOEXEC));
+    if (fd < 0) {
+        raiseStartFailure(commandLine, errno);
+    }
+    return fd;
+}
+
+} // namespace
+
+StartedProcess startProcess(const QStringList& arguments, milliseconds timeLimit, ChildErrorOutput errors)
 {
     // Errors name the command as a person would type it.
     const QString commandLine = arguments.join(u' ');
@@ -284,8 +300,12 @@ StartedProcess startProcess(const QStringList& arguments, milliseconds timeLimit
     }
     argv.push_back(nullptr);
 
+    const int errorFd = errors == ChildErrorOutput::Kept ? openKeptErrorFile(commandLine) : -1;
     SpawnFileActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (errorFd >= 0) {
+        posix_spawn_file_actions_adddup2(actions.get(), errorFd, STDERR_FILENO);
+    }
     // Descriptors the tool (or Qt) opened without close-on-exec stay ours.
     posix_spawn_file_actions_addclosefrom_np(actions.get(), STDERR_FILENO + 1);
     // A group of its own, so that a child that outlives its bound can be
@@ -298,21 +318,47 @@ StartedProcess startProcess(const QStringList& arguments, milliseconds timeLimit
     pid_t pid = 0;
     const int error = posix_spawn(&pid, path.constData(), actions.get(), attributes.get(), argv.data(), environ);
     if (error != 0) {
+        if (errorFd >= 0) {
+            ::close(errorFd);
+        }
         raiseStartFailure(commandLine, error);
     }
-    return StartedProcess(commandLine, pid, openPidfd(pid), timeLimit);
+    return StartedProcess(commandLine, pid, openPidfd(pid), errorFd, timeLimit);
 }
 
-StartedProcess::StartedProcess(QString commandLine, int pid, int pidfd, milliseconds timeLimit)
-    : commandLine_(std::move(commandLine)), pid_(pid), pidfd_(pidfd), timeLimit_(timeLimit),
+StartedProcess::StartedProcess(QString commandLine, int pid, int pidfd, int errorFd, milliseconds timeLimit)
+    : commandLine_(std::move(commandLine)), pid_(pid), pidfd_(pidfd), errorFd_(errorFd), timeLimit_(timeLimit),
       deadline_(std::chrono::steady_clock::now() + timeLimit)
 {
 }
 
 StartedProcess::StartedProcess(StartedProcess&& other) noexcept
     : commandLine_(std::move(other.commandLine_)), pid_(std::exchange(other.pid_, 0)),
-      pidfd_(std::exchange(other.pidfd_, -1)), timeLimit_(other.timeLimit_), deadline_(other.deadline_)
+      pidfd_(std::exchange(other.pidfd_, -1)), errorFd_(std::exchange(other.errorFd_, -1)),
+      timeLimit_(other.timeLimit_), deadline_(other.deadline_)
 {
+}
+
+QByteArray StartedProcess::keptErrorOutput() const
+{
+    if (errorFd_ < 0 || pid_ > 0) {
+        return {};
+    }
+    QByteArray bytes(keptErrorLimit, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::pread(errorFd_, bytes.data() + filled, static_cast<std::size_t>(bytes.size() - filled),
+                                    static_cast<off_t>(filled));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
 }
 
 StartedProcess::~StartedProcess()
@@ -327,6 +373,9 @@ StartedProcess::~StartedProcess()
     }
     if (pidfd_ >= 0) {
         ::close(pidfd_);
+    }
+    if (errorFd_ >= 0) {
+        ::close(errorFd_);
     }
 }
 

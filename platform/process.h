@@ -42,6 +42,11 @@ int runProcessAndWait(const QStringList& arguments,
 int runProcessAndWait(const QString& commandLine,
                       std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
 
+// What becomes of a child's standard error: the tool's own, or kept for the
+// caller to read once the child has ended (its first keptErrorLimit bytes).
+enum class ChildErrorOutput { Inherited, Kept };
+inline constexpr qsizetype keptErrorLimit = 8192;
+
 // A child that startProcess started and nobody has waited for yet. wait()
 // is the rest of runProcessAndWait: it waits (the bound counted from the
 // start), ends a child that outlives it and raises as runProcessAndWait
@@ -58,13 +63,19 @@ public:
 
     int wait();
 
+    // What the child wrote on standard error, when it was kept: at most
+    // keptErrorLimit bytes, empty otherwise or before it has ended.
+    QByteArray keptErrorOutput() const;
+
 private:
-    friend StartedProcess startProcess(const QStringList& arguments, std::chrono::milliseconds timeLimit);
-    StartedProcess(QString commandLine, int pid, int pidfd, std::chrono::milliseconds timeLimit);
+    friend StartedProcess startProcess(const QStringList& arguments, std::chrono::milliseconds timeLimit,
+                                       ChildErrorOutput errors);
+    StartedProcess(QString commandLine, int pid, int pidfd, int errorFd, std::chrono::milliseconds timeLimit);
 
     QString commandLine_;
     int pid_;
     int pidfd_;
+    int errorFd_;
     std::chrono::milliseconds timeLimit_;
     std::chrono::steady_clock::time_point deadline_;
 };
@@ -73,7 +84,8 @@ private:
 // later: the window builds itself while the adapter list is being made.
 // Raises PlatformError naming the command line when it cannot be created.
 StartedProcess startProcess(const QStringList& arguments,
-                            std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
+                            std::chrono::milliseconds timeLimit = defaultProcessTimeLimit,
+                            ChildErrorOutput errors = ChildErrorOutput::Inherited);
 
 // What the application does while runProcessAndWait waits in its event
 // loop: made when such a wait begins and destroyed when it ends (the window

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bridge/adapter_scripts.h"
-#include "platform/process.h"
+#include "bridge/script_runner.h"
 
 #include <QMainWindow>
 
@@ -101,12 +101,12 @@ private:
     // and its list read once they exist.
     struct StartedAdapterList {
         bool firstRun;
-        StartedProcess script;
+        StartedAdapterScript script;
     };
     static StartedAdapterList startAdapterList();
     void loadAdapterList(StartedAdapterList& started);
-    void loadAdapterListWithData(StartedProcess& script);
-    void loadAdapterListFirstRun(StartedProcess& script);
+    void loadAdapterListWithData(StartedAdapterScript& script);
+    void loadAdapterListFirstRun(StartedAdapterScript& script);
     void appendAdapters(const ExchangeFile& list);
 
     // window/configuration_view.cpp: the configuration view's pieces.

@@ -52,7 +52,7 @@ void TForm1::appendAdapters(const ExchangeFile& list)
     }
 }
 
-void TForm1::loadAdapterListWithData(StartedProcess& script)
+void TForm1::loadAdapterListWithData(StartedAdapterScript& script)
 {
     script.wait();
     const ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
@@ -81,7 +81,7 @@ void TForm1::loadAdapterListWithData(StartedProcess& script)
     refreshSkipping({RefreshStep::SaveIndex});
 }
 
-void TForm1::loadAdapterListFirstRun(StartedProcess& script)
+void TForm1::loadAdapterListFirstRun(StartedAdapterScript& script)
 {
     script.wait();
     ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);

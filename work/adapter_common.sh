@@ -65,9 +65,68 @@ bounded_read() {
     ./within "$READ_BOUND" "$@"
 }
 
-# Runs a command that changes the network, bounded by SECONDS.
+# Runs a command that changes the network, bounded by SECONDS; its error
+# message goes to data/.error, for change_failed.
 bounded_change() {
-    ./within "$@"
+    empty_file "$DATA/.error"
+    ./within "$@" 2>>"$DATA/.error"
+}
+
+# The longest line of a reason, in bytes.
+REASON_LIMIT=400
+
+# Writes one line on standard error: the script's name (SCRIPT_NAME, which
+# each script sets before it sources this file) and the words given, each
+# control character a blank, cut at REASON_LIMIT bytes. The tool logs it.
+say_why() {
+    {
+        printf '%s: %s' "${SCRIPT_NAME:-adapter script}" "$*" | tr '\000-\037\177' ' ' | head -c "$REASON_LIMIT"
+        echo
+    } >&2
+}
+
+# say_why, then ends the script with status 1; its result file already
+# holds the failure word.
+fail() {
+    say_why "$@"
+    exit 1
+}
+
+# Sets quoted to a value from an exchange file as a reason shows it: in
+# double quotes, its first 40 bytes.
+quote_value() {
+    quoted=\"$(printf '%.40s' "$1")\"
+    [ "${#1}" -le 40 ] || quoted="$quoted..."
+}
+
+# Sets command_error to the first line of data/.error: what the last
+# bounded command said on standard error.
+read_command_error() {
+    command_error=''
+    [ -r "$DATA/.error" ] || return 0
+    IFS= read -r command_error <"$DATA/.error" || :
+}
+
+# Ends the script with the reason a command failed: STEP names it, STATUS
+# is its exit status (nmcli's own, or TIMED_OUT), SECONDS its bound; the
+# command's own message is kept. The words tell apart a NetworkManager that
+# did not answer, a change polkit did not authorise, a NetworkManager that
+# is not running and a device or profile that is gone.
+command_failed() {
+    read_command_error
+    case $2 in
+        "$TIMED_OUT") fail "NetworkManager did not answer $1 within $3 s" ;;
+    esac
+    case $command_error in
+        *"Insufficient privileges"* | *"ot authorized"* | *NotAuthorized* | *PermissionDenied*)
+            fail "$1 not authorised: polkit refused it, the password prompt was cancelled, or no agent could ask ($command_error)"
+            ;;
+    esac
+    case $2 in
+        8) fail "$1: NetworkManager is not running ($command_error)" ;;
+        10) fail "$1: the device or its profile is gone ($command_error)" ;;
+    esac
+    fail "$1 failed with status $2 (${command_error:-no message})"
 }
 
 # Sets now_cs to the time since boot in hundredths of a second, from
@@ -135,8 +194,8 @@ empty_file() {
     : >"$1"
 }
 
-# bounded_read with its output in FILE (emptied first) and its errors
-# dropped: a scratch file costs no fork, unlike a command substitution, and
+# bounded_read with its output in FILE (emptied first) and its errors in
+# data/.error: a scratch file costs no fork, unlike a command substitution, and
 # needs none to remove it, as the next read empties it.
 bounded_read_into() {
     _bounded_read_into_file=$1
@@ -144,13 +203,15 @@ bounded_read_into() {
     bounded_read_into_within "$READ_BOUND" "$_bounded_read_into_file" "$@"
 }
 
-# The same, bounded by SECONDS instead of READ_BOUND.
+# The same, bounded by SECONDS instead of READ_BOUND. The command's error
+# message goes to data/.error, for command_failed.
 bounded_read_into_within() {
     empty_file "$2"
+    empty_file "$DATA/.error"
     _bounded_read_into_within_bound=$1
     _bounded_read_into_within_file=$2
     shift 2
-    ./within "$_bounded_read_into_within_bound" "$@" >>"$_bounded_read_into_within_file" 2>/dev/null
+    ./within "$_bounded_read_into_within_bound" "$@" >>"$_bounded_read_into_within_file" 2>>"$DATA/.error"
 }
 
 # Writes each argument after the first as one line (CR LF) of data/FILE; no
@@ -362,6 +423,24 @@ read_settled_device_facts() {
     done
 }
 
+# Ends the script with the reason when the device's facts could not be
+# read (STATUS from read_settled_device_facts) or NetworkManager does not
+# manage the device, so that no change can be made to it.
+require_managed_device() {
+    [ "$2" -eq 0 ] || command_failed "reading $1 from NetworkManager" "$2" "$READ_BOUND"
+    case $dev_state in
+        "10 "*) fail "$1 is not managed by NetworkManager (state $dev_state)" ;;
+    esac
+}
+
+# Ends the script with the reason unless selected_device found the adapter
+# chosen in the exchange files.
+require_selected_device() {
+    selected_device && return 0
+    quote_value "$line"
+    fail "data/selectedNetworkAdapterIndex.dat holds $quoted, not the index of a device in data/networkAdapterList.dat"
+}
+
 # Succeeds when the text is a profile UUID as nmcli prints it.
 valid_uuid() {
     case $1 in
@@ -375,9 +454,10 @@ valid_uuid() {
 # them: one D-Bus call, about as long as a read, made while the script
 # reads the device.
 ask_permissions() {
-    bounded_read_into "$DATA/.permissions" dbus-send --system --print-reply --reply-timeout=$((READ_BOUND * 1000)) \
+    empty_file "$DATA/.permissions"
+    ./within "$READ_BOUND" dbus-send --system --print-reply --reply-timeout=$((READ_BOUND * 1000)) \
         --dest=org.freedesktop.NetworkManager /org/freedesktop/NetworkManager \
-        org.freedesktop.NetworkManager.GetPermissions &
+        org.freedesktop.NetworkManager.GetPermissions >>"$DATA/.permissions" 2>/dev/null &
     permissions_pid=$!
 }
 
@@ -423,13 +503,16 @@ profile_change() {
 # Reapply keeps the link up; a device that runs another profile, or none, is
 # given this one (waiting at most $3 seconds; 0 returns once NetworkManager
 # took the request). A reapply that NetworkManager did not answer in time
-# ends it: activating instead would wait as long again.
+# ends it: activating instead would wait as long again. Ends the script
+# with the reason when the change does not take.
 apply_profile() {
-    bounded_change "$apply_bound" nmcli device reapply "$1" >/dev/null 2>&1
+    bounded_change "$apply_bound" nmcli device reapply "$1" >/dev/null
     _apply_profile_status=$?
     [ "$_apply_profile_status" -ne 0 ] || return 0
-    [ "$_apply_profile_status" -ne "$TIMED_OUT" ] || return "$TIMED_OUT"
-    bounded_change "$apply_bound" nmcli --wait "${3:-$ACTIVATION_WAIT}" connection up "$2" ifname "$1" >/dev/null 2>&1
+    [ "$_apply_profile_status" -ne "$TIMED_OUT" ] ||
+        command_failed "device reapply of $1" "$_apply_profile_status" "$apply_bound"
+    bounded_change "$apply_bound" nmcli --wait "${3:-$ACTIVATION_WAIT}" connection up "$2" ifname "$1" >/dev/null ||
+        command_failed "connection up of $2 on $1" "$?" "$apply_bound"
 }
 
 # The static settings an adapter had before it was switched to automatic

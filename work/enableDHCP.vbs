@@ -6,20 +6,22 @@
 # are kept in data/staticBeforeDHCP.dat first, so that enableStatic.vbs can
 # put them back when no lease comes. A wired adapter without a profile is
 # given one of its own name.
+SCRIPT_NAME=enableDHCP.vbs
 # shellcheck source=adapter_common.sh
 . ./adapter_common.sh
 
 write_result enableDHCP.dat "$RESULT_FAILURE"
 
-selected_device || exit 1
+require_selected_device
 ask_permissions
 read_settled_device_facts "$device"
 facts_status=$?
 change_bounds
-[ "$facts_status" -eq 0 ] || exit 1
+require_managed_device "$device" "$facts_status"
 rm -f "$DATA/$STATIC_BEFORE_DHCP"
 if [ -n "$dev_address" ] && [ "$dev_dhcp" != yes ] && valid_uuid "$dev_uuid"; then
-    write_lines "$STATIC_BEFORE_DHCP" "$device" "$dev_uuid" "$dev_address" "$dev_gateway" "$dev_dns" || exit 1
+    write_lines "$STATIC_BEFORE_DHCP" "$device" "$dev_uuid" "$dev_address" "$dev_gateway" "$dev_dns" ||
+        fail "cannot write data/$STATIC_BEFORE_DHCP, which puts the static settings back without a lease"
 fi
 
 uuid=$dev_uuid
@@ -27,16 +29,20 @@ if [ -z "$uuid" ] && [ "$dev_type" = ethernet ]; then
     # nmcli says: Connection 'NAME' (UUID) successfully added.
     empty_file "$DATA/.added"
     profile_change nmcli connection add type ethernet ifname "$device" con-name "$device" \
-        autoconnect yes ipv4.method auto >>"$DATA/.added" 2>/dev/null || exit 1
-    IFS= read -r added <"$DATA/.added" || [ -n "$added" ] || exit 1
+        autoconnect yes ipv4.method auto >>"$DATA/.added" ||
+        command_failed "connection add for $device" "$?" "$modify_bound"
+    added=''
+    IFS= read -r added <"$DATA/.added" || :
     uuid=${added##*(}
     uuid=${uuid%%)*}
+    quote_value "$added"
+    valid_uuid "$uuid" || fail "connection add for $device named no profile: $quoted"
 fi
-valid_uuid "$uuid" || exit 1
+valid_uuid "$uuid" || fail "$device runs no profile, and only a wired device is given one of its own"
 
 profile_change nmcli connection modify "$uuid" ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns "" \
-    >/dev/null 2>&1 || exit 1
+    >/dev/null || command_failed "connection modify of $uuid" "$?" "$modify_bound"
 # Activation without waiting: the lease may take its time.
-apply_profile "$device" "$uuid" 0 || exit 1
+apply_profile "$device" "$uuid" 0
 
 write_result enableDHCP.dat "$RESULT_SUCCESS"

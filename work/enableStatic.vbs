@@ -6,6 +6,7 @@
 # address that another host on the link holds is refused before anything
 # changes. The address the adapter had before a switch to automatic
 # addressing is put back with the settings it had then.
+SCRIPT_NAME=enableStatic.vbs
 # shellcheck source=adapter_common.sh
 . ./adapter_common.sh
 
@@ -66,13 +67,14 @@ ADDRESS_READS=40
 # first probes the link for another holder of the address, then its view
 # follows the kernel's): the success word waits for the view that the next
 # refresh reads. Each read is bounded by the time left; one that did not
-# end in time ends the wait, as NetworkManager is not answering. Sets the
-# dev_* facts, deadline_cs, now_cs and left_bound.
+# end in time ends the wait, as NetworkManager is not answering. Fails with
+# 1 when the address did not show, with the read's status when a read
+# failed. Sets the dev_* facts, deadline_cs, now_cs and left_bound.
 address_shown() {
     start_deadline "$ADDRESS_WAIT_CS"
     _address_shown_left=$ADDRESS_READS
     while [ "$_address_shown_left" -gt 0 ] && time_left; do
-        read_device_facts "$1" "$left_bound" || return 1
+        read_device_facts "$1" "$left_bound" || return
         case " $dev_addresses " in
             *" $2/"*) return 0 ;;
         esac
@@ -82,13 +84,18 @@ address_shown() {
     return 1
 }
 
-selected_device || exit 1
-requested_address || exit 1
+require_selected_device
+if ! requested_address; then
+    quote_value "$line"
+    fail "data/staticIPAddress.dat holds $quoted, not a unicast IPv4 address as the tool writes it"
+fi
 
 # The probe (about 200 ms) runs while NetworkManager is asked for the current
-# settings and for what polkit would ask about. It needs no privilege; one that cannot be sent (status 2) decides
-# nothing, and NetworkManager's own checks still apply.
-bounded_read ./address_probe "$requested" "$device" 2>/dev/null &
+# settings and for what polkit would ask about. It needs no privilege; one
+# that cannot be sent (status 2) decides nothing, and NetworkManager's own
+# checks still apply. It names the holder's hardware address when it has it.
+empty_file "$DATA/.probe"
+bounded_read ./address_probe "$requested" "$device" >>"$DATA/.probe" 2>/dev/null &
 probe_pid=$!
 ask_permissions
 read_settled_device_facts "$device"
@@ -97,8 +104,12 @@ wait "$probe_pid"
 probe_status=$?
 change_bounds
 # 1: another host answered for the address.
-[ "$probe_status" -ne 1 ] || exit 1
-[ "$facts_status" -eq 0 ] || exit 1
+if [ "$probe_status" -eq 1 ]; then
+    holder=''
+    IFS= read -r holder <"$DATA/.probe" || :
+    fail "$requested is held by another host on $device${holder:+ ($holder)}"
+fi
+require_managed_device "$device" "$facts_status"
 
 # The profile, prefix, gateway and DNS servers that go with the address:
 # those it had before a switch to automatic addressing (the device may have
@@ -114,9 +125,9 @@ else
     gateway=$dev_gateway
     dns=$dev_dns
 fi
-valid_uuid "$uuid" || exit 1
-valid_prefix "$prefix" || exit 1
-host_part_usable "$requested" "$prefix" || exit 1
+valid_uuid "$uuid" || fail "$device runs no profile to set the address in"
+valid_prefix "$prefix" || fail "$device has no IPv4 address whose prefix the new one could keep"
+host_part_usable "$requested" "$prefix" || fail "$requested is the network or broadcast address of its /$prefix"
 
 dns_servers=
 for server in $dns; do
@@ -124,9 +135,16 @@ for server in $dns; do
 done
 
 profile_change nmcli connection modify "$uuid" ipv4.method manual ipv4.addresses "$requested/$prefix" \
-    ipv4.gateway "$gateway" ipv4.dns "$dns_servers" >/dev/null 2>&1 || exit 1
-apply_profile "$device" "$uuid" || exit 1
-address_shown "$device" "$requested" || exit 1
+    ipv4.gateway "$gateway" ipv4.dns "$dns_servers" >/dev/null ||
+    command_failed "connection modify of $uuid" "$?" "$modify_bound"
+apply_profile "$device" "$uuid"
+address_shown "$device" "$requested"
+shown_status=$?
+case $shown_status in
+    0) ;;
+    1) fail "NetworkManager did not show $requested on $device within 2 s (state ${dev_state:-unknown}, addresses ${dev_addresses:-none})" ;;
+    *) command_failed "reading $device while $requested was to show" "$shown_status" "$READ_BOUND" ;;
+esac
 
 rm -f "$DATA/$STATIC_BEFORE_DHCP"
 write_result enableStatic.dat "$RESULT_SUCCESS"

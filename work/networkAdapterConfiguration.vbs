@@ -3,6 +3,7 @@
 # gateway.dat, primaryDNS.dat, dhcpEnabled.dat and a readable description in
 # networkAdapterConfiguration.dat. One nmcli call in the usual case; the
 # kernel answers when NetworkManager does not.
+SCRIPT_NAME=networkAdapterConfiguration.vbs
 # shellcheck source=adapter_common.sh
 . ./adapter_common.sh
 
@@ -156,22 +157,34 @@ configuration_from_nm() {
         "アドレスの取得: $_from_nm_source"
 }
 
-selected_device || {
+if ! selected_device; then
     write_unknown "選択されたネットワークアダプタが見つかりません。"
-    exit 1
-}
+    quote_value "$line"
+    fail "data/selectedNetworkAdapterIndex.dat holds $quoted, not the index of a device in data/networkAdapterList.dat"
+fi
 read_settled_device_facts "$device"
 status=$?
 if [ "$status" -eq 0 ]; then
     configuration_from_nm "$device"
 elif [ -e "/sys/class/net/$device" ]; then
+    read_command_error
     case $status in
-        10) why="NetworkManager がこのアダプタを管理していないため、設定を変更できません。" ;;
-        "$TIMED_OUT") why="NetworkManager が応答しないため、設定を変更できません。" ;;
-        *) why="NetworkManager が動作していないため、設定を変更できません。" ;;
+        10)
+            why="NetworkManager がこのアダプタを管理していないため、設定を変更できません。"
+            notice="NetworkManager does not know $device"
+            ;;
+        "$TIMED_OUT")
+            why="NetworkManager が応答しないため、設定を変更できません。"
+            notice="NetworkManager did not answer within $READ_BOUND s"
+            ;;
+        *)
+            why="NetworkManager が動作していないため、設定を変更できません。"
+            notice="NetworkManager is not running (nmcli status $status${command_error:+: $command_error})"
+            ;;
     esac
     configuration_from_kernel "$device" "$why"
+    say_why "notice: the kernel's view of $device is shown: $notice"
 else
     write_unknown "ネットワークアダプタ $device が見つかりません。"
-    exit 1
+    fail "$device is gone: neither NetworkManager nor the kernel knows it"
 fi

@@ -3,6 +3,7 @@
 # address on, ordered by interface name. A line is "NAME - TYPE" and nothing
 # that changes while the adapter stays (its state, addresses, the network it
 # is joined to), so that the list text stays the same from run to run.
+SCRIPT_NAME=networkAdapterList.vbs
 # shellcheck source=adapter_common.sh
 . ./adapter_common.sh
 
@@ -68,7 +69,8 @@ add_to_listing() {
 
 # Sets listing to the listed devices from one nmcli call, a line
 # "NAME:TYPE:STATE" per device; fails only when NetworkManager gives no
-# answer, so that its answer, whatever its last line, is the whole list.
+# answer (with nmcli's status), so that its answer, whatever its last line,
+# is the whole list.
 # nmcli lists devices by state, latest first, so the unmanaged ones (state
 # 10; only "unknown", 0, comes after, and neither is listed) are the last
 # lines: reading stops at the first. On a machine with containers most
@@ -76,7 +78,7 @@ add_to_listing() {
 # cost stays flat however many there are.
 devices_from_nm() {
     listing=''
-    bounded_read_into "$DATA/.devices" nmcli -t -f DEVICE,TYPE,STATE device || return 1
+    bounded_read_into "$DATA/.devices" nmcli -t -f DEVICE,TYPE,STATE device || return
     while IFS=: read -r _devices_from_nm_name _devices_from_nm_type _devices_from_nm_state; do
         case $_devices_from_nm_state in
             unmanaged | unknown) break ;;
@@ -156,7 +158,13 @@ devices_from_kernel() {
     done <"$DATA/.devices"
 }
 
-devices_from_nm || devices_from_kernel
+devices_from_nm
+list_status=$?
+if [ "$list_status" -ne 0 ]; then
+    read_command_error
+    say_why "notice: the list comes from the kernel: NetworkManager gave no answer (nmcli status $list_status${command_error:+: $command_error})"
+    devices_from_kernel
+fi
 lines=''
 while [ -n "$listing" ]; do
     entry=${listing%%"$NL"*}

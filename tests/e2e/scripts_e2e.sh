@@ -30,10 +30,20 @@ start_folder_for "$SANDBOX_ALLOWED_USER"
 . "$here/../lib/check.sh"
 
 # Runs a script the way the tool does: from work/, after a fresh flag, as
-# the user in as_whom.
+# the user in as_whom. Its standard error, its reason when it fails, goes
+# to $root/why.
 run_script() {
     printf 'true\r\n' >"$data/executeFlag.dat"
-    "$as_user" "$as_whom" sh -c 'cd "$1" && exec "$2" "$3"' sh "$work" "$root/wscript" "$1" >/dev/null 2>&1
+    "$as_user" "$as_whom" sh -c 'cd "$1" && exec "$2" "$3"' sh "$work" "$root/wscript" "$1" >/dev/null 2>"$root/why"
+}
+
+# Succeeds when the last run's reason is one line, led by SCRIPT and holding WORDS.
+said() {
+    if [ "$(wc -l <"$root/why")" -eq 1 ] && grep -q -F -e "$1: " "$root/why" && grep -q -F -e "$2" "$root/why"; then
+        return 0
+    fi
+    echo "     said: $(cat "$root/why")"
+    return 1
 }
 
 neighbour_known() {
@@ -162,6 +172,7 @@ for taken in 198.51.100.1 "$SANDBOX_PEER_ADDRESS" "$SANDBOX_PEER_ADDRESS"; do
     printf '%s\r\n' "$taken" >"$data/staticIPAddress.dat"
     run_script enableStatic.vbs
     check "address another host holds ($taken) is refused" equals "$(line0 enableStatic.dat)" "失敗"
+    check "... saying so" said enableStatic.vbs "$taken is held by another host on lan1 (hardware address "
 done
 check "refused address changes nothing" equals "$(kernel_address lan1)" "198.51.100.21/24"
 check "refused address leaves the profile" equals "$(nm_field lan1 ipv4.addresses)" "198.51.100.21/24"
@@ -240,6 +251,10 @@ for content in '198.51.100.30;touch ../../pwned' '$(touch ../../pwned)' '`touch 
     printf '%s\r\n' "$content" >"$data/staticIPAddress.dat"
     run_script enableStatic.vbs
     check "static address [$(printf '%.30s' "$content")] refused" equals "$(line0 enableStatic.dat)" "失敗"
+    case $content in
+        198.51.100.255 | 198.51.100.0) check "... saying why" said enableStatic.vbs "is the network or broadcast address of its /24" ;;
+        *) check "... naming the file" said enableStatic.vbs "data/staticIPAddress.dat holds \"" ;;
+    esac
 done
 check "hostile addresses changed nothing" equals "$(kernel_address lan1)" "$before"
 
@@ -250,6 +265,7 @@ for index in 0 5 -1 '1;touch ../../pwned' '$(touch ../../pwned)' '01' '2 1' '999
     check "index [$index] refused by the static script" equals "$(line0 enableStatic.dat)" "失敗"
     run_script enableDHCP.vbs
     check "index [$index] refused by the DHCP script" equals "$(line0 enableDHCP.dat)" "失敗"
+    check "... naming the file" said enableDHCP.vbs "data/selectedNetworkAdapterIndex.dat holds \""
 done
 check "hostile indexes changed nothing" equals "$(kernel_address lan1)" "$before"
 
@@ -260,6 +276,14 @@ for entry in '-h lan0' '--help' 'lan0;touch ../../pwned' '$(touch ../../pwned)' 
     run_script enableStatic.vbs
     check "list entry [$(printf '%.20s' "$entry" | tr '\n' ' ')] refused" equals "$(line0 enableStatic.dat)" "失敗"
 done
+cp "$root/list.good" "$data/networkAdapterList.dat"
+printf 'gone0 - イーサネット\r\n' >"$data/networkAdapterList.dat"
+printf '198.51.100.35\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "an adapter that is gone: the change fails" equals "$(line0 enableStatic.dat)" "失敗"
+check "... saying the device is gone" said enableStatic.vbs "the device or its profile is gone"
+run_script networkAdapterConfiguration.vbs
+check "... and so does the configuration" said networkAdapterConfiguration.vbs "gone0 is gone"
 cp "$root/list.good" "$data/networkAdapterList.dat"
 check "nothing was run that a file named" test ! -e "$root/pwned" -a ! -e "$root/start/pwned" -a ! -e "$work/pwned"
 stray=$(find "$root" -newer "$root/marker" -type f ! -path "$data/*" | grep -v -e "$root/list.good" -e "$root/description")
@@ -281,8 +305,11 @@ printf '198.51.100.32\r\n' >"$data/staticIPAddress.dat"
 started=$(now)
 run_script enableStatic.vbs
 check "refused user: a static change fails" equals "$(line0 enableStatic.dat)" "失敗"
+check "... as not authorised" said enableStatic.vbs "connection modify of "
+check "... in those words" said enableStatic.vbs " not authorised: "
 run_script enableDHCP.vbs
 check "refused user: a DHCP switch fails" equals "$(line0 enableDHCP.dat)" "失敗"
+check "... as not authorised" said enableDHCP.vbs " not authorised: "
 check "refused user: both refused within seconds" test $(($(now) - started)) -le 5
 check "refused user: nothing changed" equals "$(kernel_address lan1)" "$before"
 check "refused user: the profile is as it was" equals "$(nm_field lan1 ipv4.method)/$(nm_field lan1 ipv4.addresses)" \
@@ -319,6 +346,7 @@ stall_case() {
     _stall_took=$(($(now) - _stall_started))
     check "NetworkManager silent after [$3]: $1 ends within 20 s (${_stall_took} s)" test "$_stall_took" -le 20
     check "NetworkManager silent after [$3]: $1 reports failure" equals "$(line0 "$2")" "失敗"
+    check "... saying NetworkManager did not answer" said "$1" "NetworkManager did not answer "
     rm -f "$stall/stalled" "$stall/stall-after"
     printf '%s\r\n' "${before%/*}" >"$data/staticIPAddress.dat"
     run_script enableStatic.vbs
@@ -358,6 +386,10 @@ for script in networkAdapterConfiguration enableStatic enableDHCP; do
     started=$(now)
     run_script "$script.vbs"
     check "NetworkManager stopped: $script ends within its bound" test $(($(now) - started)) -le 13
+    case $script in
+        networkAdapterConfiguration) check "... noting the kernel's view" said "$script.vbs" "notice: the kernel's view of lan1 is shown: NetworkManager did not answer within 10 s" ;;
+        *) check "... saying NetworkManager did not answer" said "$script.vbs" "NetworkManager did not answer reading lan1 from NetworkManager within 10 s" ;;
+    esac
 done
 check "NetworkManager stopped: the static change failed" equals "$(line0 enableStatic.dat)" "失敗"
 check "NetworkManager stopped: the DHCP switch failed" equals "$(line0 enableDHCP.dat)" "失敗"
@@ -383,6 +415,7 @@ check "without NetworkManager the description gives the address with its prefix"
 printf '198.51.100.40\r\n' >"$data/staticIPAddress.dat"
 run_script enableStatic.vbs
 check "without NetworkManager a static change fails" equals "$(line0 enableStatic.dat)" "失敗"
+check "... saying it is not running" said enableStatic.vbs "NetworkManager is not running"
 run_script enableDHCP.vbs
 check "without NetworkManager a DHCP switch fails" equals "$(line0 enableDHCP.dat)" "失敗"
 

@@ -10,7 +10,8 @@
 //
 // Exit status: 0 nobody answered within the window (or the address is
 // DEVICE's own), 1 a host holds it, 2 a malformed argument or a probe that
-// could not be sent.
+// could not be sent. For a held address, standard output names the holder
+// in a line: its hardware address where the neighbour table has it.
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -116,8 +117,8 @@ LocalUse localUseOf(in_addr address, const std::string& device)
     return use;
 }
 
-// Whether the neighbour table holds a link-layer address for address on device.
-bool neighbourKnown(const std::string& address, const std::string& device)
+// The link-layer address the neighbour table holds for address on device.
+std::optional<std::string> neighbourAddress(const std::string& address, const std::string& device)
 {
     std::ifstream table("/proc/net/arp");
     std::string header;
@@ -125,10 +126,27 @@ bool neighbourKnown(const std::string& address, const std::string& device)
     std::string ip, hwType, flags, hwAddress, mask, dev;
     while (table >> ip >> hwType >> flags >> hwAddress >> mask >> dev) {
         if (ip == address && dev == device) {
-            return (std::stoul(flags, nullptr, 16) & arpComplete) != 0;
+            if ((std::stoul(flags, nullptr, 16) & arpComplete) != 0) {
+                return hwAddress;
+            }
+            return std::nullopt;
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool neighbourKnown(const std::string& address, const std::string& device)
+{
+    return neighbourAddress(address, device).has_value();
+}
+
+// Names the holder of a taken address, for the script's reason.
+int taken(const std::string& address, const std::string& device)
+{
+    if (const std::optional<std::string> holder = neighbourAddress(address, device)) {
+        std::printf("hardware address %s\n", holder->c_str());
+    }
+    return exitTaken;
 }
 
 class Socket {
@@ -166,6 +184,7 @@ int probe(in_addr address, const std::string& device)
     case LocalUse::ThisDevice:
         return exitFree;
     case LocalUse::OtherDevice:
+        std::puts("this machine, on another of its devices");
         return exitTaken;
     case LocalUse::None:
         break;
@@ -196,7 +215,7 @@ int probe(in_addr address, const std::string& device)
     const auto deadline = std::chrono::steady_clock::now() + probeWindow;
     for (;;) {
         if (!knownBefore && neighbourKnown(addressText, device)) {
-            return exitTaken;
+            return taken(addressText, device);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                                  std::chrono::steady_clock::now());
@@ -205,7 +224,7 @@ int probe(in_addr address, const std::string& device)
         }
         pollfd wait{socket.fd(), POLLIN, 0};
         if (::poll(&wait, 1, static_cast<int>(std::min(left, pollStep).count())) > 0 && refusedBy(socket)) {
-            return exitTaken;
+            return taken(addressText, device);
         }
     }
 }
