@@ -1,3 +1,4 @@
+#include "app/command_line.h"
 #include "app/startup.h"
 
 #include <QApplication>
@@ -5,6 +6,9 @@
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> answered = answerCommandLine(argc, argv, TOLVARA_PACKAGE_VERSION)) {
+        return *answered;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tolvara"));
     QApplication::setApplicationVersion(QStringLiteral(TOLVARA_VERSION));

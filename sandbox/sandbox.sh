@@ -191,7 +191,9 @@ polkit_answers() {
 # An unprivileged user of the run's own, with a home folder in the sandbox.
 make_user() {
     mkdir -p "$SANDBOX_DIR/home"
-    useradd --system --user-group --no-create-home --home-dir "$SANDBOX_DIR/home/$1" \
+    # Not a system account: a desktop user has an id from 1000 on, and journald
+    # keeps such a user's messages in a journal the user may read.
+    useradd --user-group --no-create-home --home-dir "$SANDBOX_DIR/home/$1" \
         --shell /usr/sbin/nologin "$1" || die "cannot create user $1"
     SANDBOX_USERS="${SANDBOX_USERS:+$SANDBOX_USERS }$1"
     mkdir -m 700 "$SANDBOX_DIR/home/$1"

@@ -111,6 +111,14 @@ kill "$tool_pid" 2>/dev/null
 wait "$tool_pid" 2>/dev/null
 tool_pid=
 
+# Started as from the desktop, with no terminal: a failed change's reason
+# goes to the user's journal (a journald of the test's own, in a mount
+# namespace of its own).
+unshare -m --propagation private sh "$here/journal_test_run.sh" "$root" "$with_dependency" >"$root/journal-checks.log" 2>&1
+journal_status=$?
+cat "$root/journal-checks.log"
+check "the reason of a failed change reaches the user's journal" test "$journal_status" -eq 0
+
 DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tolvara >>"$root/apt.log" 2>&1
 check "purged" sh -c '! dpkg-query -W -f="\${Status}" tolvara 2>/dev/null | grep -q installed'
 left=
