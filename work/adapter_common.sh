@@ -469,7 +469,9 @@ ask_permissions() {
 change_bounds() {
     modify_bound=$CHANGE_BOUND
     apply_bound=$QUICK_CHANGE_BOUND
-    wait "$permissions_pid" || return 0
+    # The shell would name the signal of a call its bound ended; the reason
+    # is the read's, not this.
+    wait "$permissions_pid" 2>/dev/null || return 0
     _change_bounds_modify='' _change_bounds_apply='' _change_bounds_key=''
     while IFS= read -r _change_bounds_line; do
         case $_change_bounds_line in

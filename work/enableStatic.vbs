@@ -100,7 +100,7 @@ probe_pid=$!
 ask_permissions
 read_settled_device_facts "$device"
 facts_status=$?
-wait "$probe_pid"
+wait "$probe_pid" 2>/dev/null
 probe_status=$?
 change_bounds
 # 1: another host answered for the address.

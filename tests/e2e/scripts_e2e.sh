@@ -286,7 +286,7 @@ run_script networkAdapterConfiguration.vbs
 check "... and so does the configuration" said networkAdapterConfiguration.vbs "gone0 is gone"
 cp "$root/list.good" "$data/networkAdapterList.dat"
 check "nothing was run that a file named" test ! -e "$root/pwned" -a ! -e "$root/start/pwned" -a ! -e "$work/pwned"
-stray=$(find "$root" -newer "$root/marker" -type f ! -path "$data/*" | grep -v -e "$root/list.good" -e "$root/description")
+stray=$(find "$root" -newer "$root/marker" -type f ! -path "$data/*" | grep -v -e "$root/list.good" -e "$root/description" -e "$root/why")
 check "nothing written outside work/data" equals "$stray" ""
 
 # --- the refused user -----------------------------------------------------------
@@ -330,7 +330,7 @@ chown -R "$SANDBOX_ALLOWED_USER:" "$stall"
 run_stalling() {
     printf 'true\r\n' >"$data/executeFlag.dat"
     "$as_user" "$as_whom" sh -c 'PATH=$4:$PATH; cd "$1" && exec "$2" "$3"' sh "$work" "$root/wscript" "$1" "$stall" \
-        >/dev/null 2>&1
+        >/dev/null 2>"$root/why"
 }
 # stall_case SCRIPT RESULT_FILE STEP: runs SCRIPT with NetworkManager
 # silent after the nmcli call matching STEP ("first": from the first call).
