@@ -4,6 +4,7 @@
 
 #include "bridge/adapter_scripts.h"
 #include "bridge/script_runner.h"
+#include "log_recorder.h"
 #include "temporary_work_folder.h"
 
 #include <QStringList>
@@ -13,34 +14,6 @@
 #include <vector>
 
 namespace {
-
-struct LoggedMessage {
-    QtMsgType type;
-    QString category;
-    QString text;
-};
-
-// Records the messages logged while it lives.
-class LogRecorder {
-public:
-    LogRecorder() { previous_ = qInstallMessageHandler(&LogRecorder::record); }
-    ~LogRecorder() { qInstallMessageHandler(previous_); }
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-
-    static std::vector<LoggedMessage>& messages()
-    {
-        static std::vector<LoggedMessage> recorded;
-        return recorded;
-    }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        messages().push_back({type, QString::fromLatin1(context.category), text});
-    }
-    QtMessageHandler previous_ = nullptr;
-};
 
 struct ReasonCase {
     const char* name;
@@ -70,7 +43,6 @@ TEST(ScriptLog, EachLineOfAReasonIsLoggedUnderTheScriptsCategory)
     for (const ReasonCase& row : reasonCases) {
         SCOPED_TRACE(row.name);
         const LogRecorder recorder;
-        LogRecorder::messages().clear();
         logScriptReasons(QStringLiteral("enableStatic.vbs"), row.status, row.errorOutput);
         ASSERT_EQ(LogRecorder::messages().size(), row.logged.size());
         for (std::size_t i = 0; i < row.logged.size(); ++i) {
@@ -90,14 +62,9 @@ TEST(ScriptLog, TheRunnerPassesOnWhatAnAdapterScriptSays)
                        "exit 1\n");
     folder.writeScript("work/enableDHCP.vbs", "exit 1\n");
     const LogRecorder recorder;
-    LogRecorder::messages().clear();
     runAdapterScript(AdapterScript::StaticAddress);
     runAdapterScript(AdapterScript::AutomaticAddress);
-    QStringList texts;
-    for (const LoggedMessage& message : LogRecorder::messages()) {
-        texts.append(message.text);
-    }
-    EXPECT_EQ(texts, QStringList({"enableStatic.vbs: NetworkManager did not answer connection modify within 10 s",
+    EXPECT_EQ(LogRecorder::texts("tolvara.script"), QStringList({"enableStatic.vbs: NetworkManager did not answer connection modify within 10 s",
                                   "enableDHCP.vbs: ended with status 1 and gave no reason"}));
 }
 

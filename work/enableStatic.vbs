@@ -56,6 +56,18 @@ host_part_usable() {
     [ "$_host_part_host" -ne 0 ] && [ "$_host_part_host" -ne "$_host_part_mask" ]
 }
 
+# Succeeds when the device already runs the address as its static one, as
+# after a failed change that never reached it: the restore then changes
+# nothing, and asks polkit (and the person) for nothing.
+already_static() {
+    [ "${dev_address%/*}" = "$1" ] && [ "$dev_dhcp" != yes ] || return 1
+    bounded_read_into "$DATA/.profile" nmcli -g ipv4.method,ipv4.addresses connection show "$uuid" || return 1
+    {
+        IFS= read -r _already_static_method && IFS= read -r _already_static_addresses
+    } <"$DATA/.profile" || return 1
+    [ "$_already_static_method" = manual ] && [ "$_already_static_addresses" = "$dev_address" ]
+}
+
 # Hundredths of a second a change waits, in all, for NetworkManager to show
 # its address; the reads stop after ADDRESS_READS even without a clock.
 ADDRESS_WAIT_CS=200
@@ -114,7 +126,9 @@ require_managed_device "$device" "$facts_status"
 # The profile, prefix, gateway and DNS servers that go with the address:
 # those it had before a switch to automatic addressing (the device may have
 # given up on that profile by now), else the device's current ones.
+saved=no
 if saved_static_settings "$device" "$requested"; then
+    saved=yes
     uuid=${dev_uuid:-$saved_uuid}
     prefix=$saved_prefix
     gateway=$saved_gateway
@@ -128,6 +142,11 @@ fi
 valid_uuid "$uuid" || fail "$device runs no profile to set the address in"
 valid_prefix "$prefix" || fail "$device has no IPv4 address whose prefix the new one could keep"
 host_part_usable "$requested" "$prefix" || fail "$requested is the network or broadcast address of its /$prefix"
+
+if [ "$saved" = no ] && already_static "$requested"; then
+    write_result enableStatic.dat "$RESULT_SUCCESS"
+    exit 0
+fi
 
 dns_servers=
 for server in $dns; do

@@ -6,6 +6,7 @@
 #include "window/Unit1.h"
 #include "e2e/sandbox_queries.h"
 #include "form_readers.h"
+#include "log_recorder.h"
 #include "message_box_recorder.h"
 #include "temporary_work_folder.h"
 
@@ -142,8 +143,12 @@ TEST_F(WindowJourneyTest, AnAddressAnotherHostHoldsIsRefusedAndTheOldOneStays)
     const QString peer = QString::fromLocal8Bit(qgetenv("SANDBOX_PEER_ADDRESS"));
     ASSERT_TRUE(peer.startsWith("198.51.100.")) << peer.toStdString();
     form_->ComboBox5->setCurrentIndex(peer.section('.', 3).toInt());
+    const LogRecorder log;
     form_->Button1->click();
     EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更できませんでした。"));
+    // The log says why, naming the address and its holder.
+    EXPECT_EQ(LogRecorder::texts("tolvara.script").value(0).section(" (", 0, 0),
+              QStringLiteral("enableStatic.vbs: %1 is held by another host on lan1").arg(peer));
     EXPECT_EQ(boxes_.back().style, 0x1010u);
     EXPECT_EQ(kernelAddress("lan1"), before);
     EXPECT_EQ(profileField("lan1", "ipv4.addresses"), before);
@@ -185,11 +190,19 @@ TEST_F(WindowJourneyTest, NetworkManagerSilentDuringAStaticChangeEndsInTheFailur
     const QString shown = octets();
     form_->ComboBox5->setCurrentIndex(70);
     QElapsedTimer clock;
+    const LogRecorder log;
     withNetworkManagerSilentAfter("connection modify *", [&] {
         clock.start();
         form_->Button1->click();
     });
     EXPECT_LT(clock.elapsed(), 25000);
+    // The change and the restore each say that NetworkManager did not answer.
+    const QStringList reasons = LogRecorder::texts("tolvara.script");
+    ASSERT_EQ(reasons.size(), 2) << reasons.join('\n').toStdString();
+    EXPECT_TRUE(reasons[0].startsWith("enableStatic.vbs: NetworkManager did not answer device reapply of lan1"))
+        << reasons[0].toStdString();
+    EXPECT_TRUE(reasons[1].startsWith("enableStatic.vbs: NetworkManager did not answer reading lan1"))
+        << reasons[1].toStdString();
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更できませんでした。"));
     EXPECT_EQ(octets(), shown);
@@ -243,8 +256,16 @@ TEST_F(RefusedUserTest, SeesTheConfigurationButCannotChangeIt)
     form_->ComboBox5->setCurrentIndex(60);
     QElapsedTimer clock;
     clock.start();
+    const LogRecorder log;
     form_->Button1->click();
     EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更できませんでした。"));
+    // The change and the restore after it were both refused, and say so.
+    const QStringList reasons = LogRecorder::texts("tolvara.script");
+    ASSERT_FALSE(reasons.isEmpty());
+    for (const QString& reason : reasons) {
+        EXPECT_TRUE(reason.startsWith("enableStatic.vbs: ") && reason.contains(" not authorised: "))
+            << reason.toStdString();
+    }
     EXPECT_EQ(octets(), shown);
 
     form_->Button2->click();
