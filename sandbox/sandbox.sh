@@ -24,9 +24,11 @@
 # Changes are authorised as on a desktop: polkitd answers on the private bus
 # with a rules folder of the sandbox's own, and two unprivileged users exist
 # for the run: SANDBOX_ALLOWED_USER, whom a rule lets change the network, and
-# SANDBOX_REFUSED_USER, left to the distribution's defaults (a password that
-# no agent can ask for here). sandbox/as_desktop_user.sh runs a command as
-# either. The try-out allows the person who called sudo as well.
+# SANDBOX_REFUSED_USER, left to the distribution's defaults: polkit asks it
+# for the password of SANDBOX_ADMIN_USER (SANDBOX_ADMIN_PASSWORD), through
+# an agent registered for the asking process where a test starts one, and
+# refuses at once where none is. sandbox/as_desktop_user.sh runs a command
+# as either. The try-out allows the person who called sudo as well.
 set -u
 
 SANDBOX_LAN0_SUBNET=192.0.2
@@ -174,6 +176,9 @@ start_polkit() {
         echo '        return polkit.Result.YES;'
         echo '    }'
         echo '});'
+        echo 'polkit.addAdminRule(function(action, subject) {'
+        echo "    return [\"unix-user:$ADMIN_USER\"];"
+        echo '});'
     } >"$SANDBOX_DIR/polkit-rules/10-tolvara-sandbox.rules"
     DBUS_SYSTEM_BUS_ADDRESS=$BUS_ADDRESS unshare -m sh -c '
         mount --bind "$1/polkit-rules" /etc/polkit-1/rules.d &&
@@ -203,12 +208,20 @@ make_user() {
 make_users() {
     ALLOWED_USER=tolvara-allowed-$RUN_ID
     REFUSED_USER=tolvara-refused-$RUN_ID
+    ADMIN_USER=tolvara-admin-$RUN_ID
     SANDBOX_USERS=''
     make_user "$ALLOWED_USER"
     make_user "$REFUSED_USER"
+    # The administrator polkit asks the refused user to authenticate as: a
+    # password of this run's own, for the tests that answer the prompt.
+    make_user "$ADMIN_USER"
+    ADMIN_PASSWORD=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
+    printf '%s:%s\n' "$ADMIN_USER" "$ADMIN_PASSWORD" | chpasswd || die "cannot set the password of $ADMIN_USER"
     echo "SANDBOX_USERS='$SANDBOX_USERS'" >>"$SANDBOX_DIR/env"
     echo "SANDBOX_ALLOWED_USER=$ALLOWED_USER" >>"$SANDBOX_DIR/env"
     echo "SANDBOX_REFUSED_USER=$REFUSED_USER" >>"$SANDBOX_DIR/env"
+    echo "SANDBOX_ADMIN_USER=$ADMIN_USER" >>"$SANDBOX_DIR/env"
+    echo "SANDBOX_ADMIN_PASSWORD=$ADMIN_PASSWORD" >>"$SANDBOX_DIR/env"
 }
 
 start_dhcp_server() {
@@ -270,6 +283,8 @@ sandbox_up() {
     DHCP_NS=tolvara-dhcp-$RUN_ID
     PEER_NS=tolvara-peer-$RUN_ID
     : >"$SANDBOX_DIR/env"
+    # It holds the administrator's password of this run: root's alone.
+    chmod 600 "$SANDBOX_DIR/env"
     # The users reach the bus socket and their homes; nothing here is listed.
     chmod 711 "$SANDBOX_DIR"
     echo "SANDBOX_DIR=$SANDBOX_DIR" >>"$SANDBOX_DIR/env"

@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,6 +75,33 @@ protected:
         action();
         qputenv("PATH", path);
         QFile::remove(folder_.path("stall/stalled"));
+    }
+
+    // Runs action with a polkit agent there for each change (the stand-in
+    // nmcli beside the test starts one for the process that asks, which
+    // answers as answer says: right, wrong or cancel). Returns the agent's
+    // log: "SECONDS EVENT" lines.
+    template <typename Action>
+    QStringList withPromptAnswered(const QByteArray& answer, Action action)
+    {
+        folder_.makeDirectory("prompt");
+        for (const char* name : {"prompting_nmcli", "prompt_agent.py"}) {
+            const QString from = QCoreApplication::applicationDirPath() + '/' + QString::fromLatin1(name);
+            const QString to = folder_.path(QStringLiteral("prompt/") +
+                                            (qstrcmp(name, "prompting_nmcli") == 0 ? QStringLiteral("nmcli")
+                                                                                    : QString::fromLatin1(name)));
+            QFile::remove(to);
+            EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString();
+        }
+        QFile::remove(folder_.path("prompt/prompts.log"));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", folder_.path("prompt").toLocal8Bit() + ':' + path);
+        qputenv("TOLVARA_PROMPT_ANSWER", answer);
+        action();
+        qputenv("PATH", path);
+        qunsetenv("TOLVARA_PROMPT_ANSWER");
+        const std::optional<QByteArray> log = folder_.readBytes("prompt/prompts.log");
+        return QString::fromUtf8(log.value_or(QByteArray())).split(u'\n', Qt::SkipEmptyParts);
     }
 
     MessageBoxRecorder recorder_;
@@ -258,8 +287,10 @@ TEST_F(RefusedUserTest, SeesTheConfigurationButCannotChangeIt)
     clock.start();
     const LogRecorder log;
     form_->Button1->click();
+    // No agent can ask: refused at once, not after the bound of a prompt.
+    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更できませんでした。"));
-    // The change and the restore after it were both refused, and say so.
+    // The change was refused, and says so.
     const QStringList reasons = LogRecorder::texts("tolvara.script");
     ASSERT_FALSE(reasons.isEmpty());
     for (const QString& reason : reasons) {
@@ -275,4 +306,113 @@ TEST_F(RefusedUserTest, SeesTheConfigurationButCannotChangeIt)
     EXPECT_EQ(profileField("lan1", "ipv4.method"), "manual");
     EXPECT_EQ(profileField("lan1", "ipv4.addresses"), before);
     EXPECT_EQ(boxes_.size(), 2u);
+}
+
+// As the user polkit refuses unless an administrator's password is given,
+// with an agent that asks for it (Debian's pkttyagent, registered for the
+// nmcli process that asks, answered through a pseudo-terminal).
+using PromptUserTest = WindowJourneyTest;
+
+namespace {
+
+// The events of an agent's log, without their times.
+QStringList eventsOf(const QStringList& log)
+{
+    QStringList events;
+    for (const QString& line : log) {
+        events.append(line.section(u' ', 1));
+    }
+    return events;
+}
+
+// When the last event named event happened, in ms since the epoch; -1 if never.
+qint64 lastTimeOf(const QStringList& log, const QString& event)
+{
+    qint64 when = -1;
+    for (const QString& line : log) {
+        if (line.section(u' ', 1) == event) {
+            when = static_cast<qint64>(line.section(u' ', 0, 0).toDouble() * 1000);
+        }
+    }
+    return when;
+}
+
+} // namespace
+
+TEST_F(PromptUserTest, TheRightPasswordMakesTheChange)
+{
+    choose("lan1");
+    const QString before = kernelAddress("lan1");
+    const QString shown = octets();
+    form_->ComboBox5->setCurrentIndex(61);
+    bool paintedWhilePrompted = false;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        // While the agent's prompt waits for its answer, the window paints.
+        QFile file(QStringLiteral("prompt/prompts.log"));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray events = file.readAll();
+            if (events.contains(" prompt\n") && !events.contains(" answered")) {
+                paintedWhilePrompted = paintedWhilePrompted || !form_->grab().isNull();
+            }
+        }
+    });
+    const QStringList log = withPromptAnswered("right", [&] {
+        form_->show();
+        watch.start();
+        form_->Button1->click();
+        watch.stop();
+    });
+    EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更しました。"));
+    EXPECT_EQ(kernelAddress("lan1"), "198.51.100.61/24");
+    EXPECT_EQ(profileField("lan1", "ipv4.addresses"), "198.51.100.61/24");
+    EXPECT_TRUE(eventsOf(log).contains("prompt")) << log.join('\n').toStdString();
+    EXPECT_TRUE(eventsOf(log).contains("complete")) << log.join('\n').toStdString();
+    EXPECT_FALSE(eventsOf(log).contains("failed")) << log.join('\n').toStdString();
+    EXPECT_TRUE(paintedWhilePrompted);
+
+    // Back as it was, asked again.
+    form_->ComboBox5->setCurrentIndex(before.section('.', 3).section('/', 0, 0).toInt());
+    withPromptAnswered("right", [&] { form_->Button1->click(); });
+    EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更しました。"));
+    EXPECT_EQ(kernelAddress("lan1"), before);
+    EXPECT_EQ(octets(), shown);
+}
+
+// A wrong password, and a prompt the person closes: the failure box follows
+// the refusal at once, nothing on the adapter changes, and the log says the
+// change was not authorised.
+TEST_F(PromptUserTest, AWrongPasswordOrACancelledPromptEndsInTheFailureBox)
+{
+    choose("lan1");
+    const QString before = kernelAddress("lan1");
+    const QString shown = octets();
+    for (const QByteArray answer : {QByteArray("wrong"), QByteArray("cancel")}) {
+        SCOPED_TRACE(answer.constData());
+        boxes_.clear();
+        form_->ComboBox5->setCurrentIndex(62);
+        const LogRecorder reasons;
+        qint64 boxAt = 0;
+        const QStringList log = withPromptAnswered(answer, [&] {
+            form_->Button1->click();
+            boxAt = QDateTime::currentMSecsSinceEpoch();
+        });
+        ASSERT_EQ(boxes_.size(), 1u);
+        EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更できませんでした。"));
+        const qint64 answeredAt = lastTimeOf(log, "answered " + QString::fromLatin1(answer));
+        ASSERT_GT(answeredAt, 0) << log.join('\n').toStdString();
+        // A wrong password costs PAM's own delay of about 2 s before polkit refuses.
+        const qint64 refusedAt = answer == "wrong" ? lastTimeOf(log, "failed") : answeredAt;
+        ASSERT_GT(refusedAt, 0) << log.join('\n').toStdString();
+        EXPECT_LT(boxAt - refusedAt, 2000) << log.join('\n').toStdString();
+        EXPECT_EQ(kernelAddress("lan1"), before);
+        EXPECT_EQ(profileField("lan1", "ipv4.addresses"), before);
+        EXPECT_EQ(octets(), shown);
+        const QStringList said = LogRecorder::texts("tolvara.script");
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_TRUE(said[0].contains(" not authorised: ")) << said.join('\n').toStdString();
+        // The restore found the old address in place and asked for nothing more.
+        EXPECT_EQ(eventsOf(log).count("prompt"), 1) << log.join('\n').toStdString();
+    }
 }
