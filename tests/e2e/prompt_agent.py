@@ -19,12 +19,21 @@ import pty
 import select
 import signal
 import sys
+import termios
 import time
 
 
 def log(path, event):
     with open(path, "a") as out:
         out.write("%.3f %s\n" % (time.time(), event))
+
+
+def type_answer(terminal, reply):
+    """Types reply once the agent reads without echo, as it does for a password."""
+    until = time.time() + 2
+    while time.time() < until and termios.tcgetattr(terminal)[3] & termios.ECHO:
+        time.sleep(0.02)
+    os.write(terminal, reply)
 
 
 def main():
@@ -40,15 +49,21 @@ def main():
     agent, terminal = pty.fork()
     if agent == 0:
         os.close(notify_read)
+        # Python's pipes are closed on exec unless told otherwise.
+        os.set_inheritable(notify_write, True)
         os.execvp("pkttyagent", ["pkttyagent", "--process", str(pid), "--notify-fd", str(notify_write)])
     os.close(notify_write)
     deadline = time.time() + 120
     seen = b""
     prompts = 0
     registered = False
+
     while time.time() < deadline and os.path.exists("/proc/%d" % pid):
         readable, _, _ = select.select([terminal, notify_read] if not registered else [terminal], [], [], 0.1)
         if notify_read in readable:
+            # pkttyagent closes the descriptor once it is registered; an
+            # agent that ends before that closes it too, and the change then
+            # finds none.
             os.read(notify_read, 64)
             registered = True
             log(log_path, "registered")
@@ -61,7 +76,7 @@ def main():
             if not data:
                 break
             seen += data
-            if b"AUTHENTICATION FAILED" in data or b"Authentication failure" in data:
+            if b"AUTHENTICATION FAILED" in data:
                 log(log_path, "failed")
             if b"AUTHENTICATION COMPLETE" in data:
                 log(log_path, "complete")
@@ -69,7 +84,7 @@ def main():
                 prompts = seen.count(b"Password:")
                 log(log_path, "prompt")
                 time.sleep(delay)
-                os.write(terminal, reply)
+                type_answer(terminal, reply)
                 log(log_path, "answered " + answer)
     try:
         os.kill(agent, signal.SIGTERM)

@@ -371,11 +371,16 @@ TEST_F(PromptUserTest, TheRightPasswordMakesTheChange)
     EXPECT_TRUE(eventsOf(log).contains("complete")) << log.join('\n').toStdString();
     EXPECT_FALSE(eventsOf(log).contains("failed")) << log.join('\n').toStdString();
     EXPECT_TRUE(paintedWhilePrompted);
+    // Once for the profile and once for the device at most: without a login
+    // session polkit keeps an answer for the asking process alone, and
+    // asks for the device (auth_admin) outside a session every time.
+    EXPECT_LE(eventsOf(log).count("prompt"), 2) << log.join('\n').toStdString();
+    EXPECT_EQ(eventsOf(log).count("complete"), eventsOf(log).count("prompt")) << log.join('\n').toStdString();
 
     // Back as it was, asked again.
     form_->ComboBox5->setCurrentIndex(before.section('.', 3).section('/', 0, 0).toInt());
-    withPromptAnswered("right", [&] { form_->Button1->click(); });
-    EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更しました。"));
+    const QStringList again = withPromptAnswered("right", [&] { form_->Button1->click(); });
+    EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更しました。")) << again.join('\n').toStdString();
     EXPECT_EQ(kernelAddress("lan1"), before);
     EXPECT_EQ(octets(), shown);
 }
