@@ -36,6 +36,9 @@ for name in DISPLAY XAUTHORITY WAYLAND_DISPLAY LANG LANGUAGE LC_ALL QT_QPA_PLATF
 done
 
 cd "$home"
-exec setpriv --reuid="$user" --regid="$user" --init-groups --inh-caps=-all --bounding-set=-all \
+# No capability of its own (a change of user clears them; none inherited),
+# and the full bounding set a desktop session has: setuid programs such as
+# polkit's password helper work as on a desktop.
+exec setpriv --reuid="$user" --regid="$user" --init-groups --inh-caps=-all \
     env -i HOME="$home" USER="$user" LOGNAME="$user" SHELL=/bin/sh PATH=/usr/local/bin:/usr/bin:/bin \
     XDG_RUNTIME_DIR="$runtime" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SANDBOX_DIR/bus.sock" "$@"

@@ -364,12 +364,6 @@ TEST_F(PromptUserTest, TheRightPasswordMakesTheChange)
         form_->Button1->click();
         watch.stop();
     });
-    if (eventsOf(log).contains("failed") && !eventsOf(log).contains("complete")) {
-        // The prompt was met and answered right, and PAM refused it: polkit's
-        // helper cannot check a password on this system (the Debian 13 root
-        // here; docs/testing.md), which no change of the tool's can mend.
-        GTEST_SKIP() << "PAM refused the right password to polkit's helper here: " << log.join(" | ").toStdString();
-    }
     EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更しました。"));
     EXPECT_EQ(kernelAddress("lan1"), "198.51.100.61/24");
     EXPECT_EQ(profileField("lan1", "ipv4.addresses"), "198.51.100.61/24");
