@@ -268,7 +268,7 @@ namespace {
 // the child runs, and the child cannot block on it.
 int openKeptErrorFile(const QString& commandLine)
 {
-    const int fd = static_cast<int>(::syscall(SYS_memfd_create, "tolvara-child-stderr", MFD_CLOEXEC));
+    const int fd = ::memfd_create("tolvara-child-stderr", MFD_CLOEXEC);
     if (fd < 0) {
         raiseStartFailure(commandLine, errno);
     }

@@ -66,7 +66,7 @@ bounded_read() {
 }
 
 # Runs a command that changes the network, bounded by SECONDS; its error
-# message goes to data/.error, for change_failed.
+# message goes to data/.error, for command_failed.
 bounded_change() {
     empty_file "$DATA/.error"
     ./within "$@" 2>>"$DATA/.error"
@@ -433,12 +433,17 @@ require_managed_device() {
     esac
 }
 
+# Ends the script with the reason selected_device failed: the index line it
+# read (in line) names no device of the list.
+fail_unselected() {
+    quote_value "$line"
+    fail "data/selectedNetworkAdapterIndex.dat holds $quoted, not the index of a device in data/networkAdapterList.dat"
+}
+
 # Ends the script with the reason unless selected_device found the adapter
 # chosen in the exchange files.
 require_selected_device() {
-    selected_device && return 0
-    quote_value "$line"
-    fail "data/selectedNetworkAdapterIndex.dat holds $quoted, not the index of a device in data/networkAdapterList.dat"
+    selected_device || fail_unselected
 }
 
 # Succeeds when the text is a profile UUID as nmcli prints it.

@@ -56,12 +56,12 @@ host_part_usable() {
     [ "$_host_part_host" -ne 0 ] && [ "$_host_part_host" -ne "$_host_part_mask" ]
 }
 
-# Succeeds when the device already runs the address as its static one, as
-# after a failed change that never reached it: the restore then changes
-# nothing, and asks polkit (and the person) for nothing.
+# Succeeds when the device already runs ADDRESS as its static one, from its
+# profile UUID, as after a failed change that never reached it: the restore
+# then changes nothing, and asks polkit (and the person) for nothing.
 already_static() {
     [ "${dev_address%/*}" = "$1" ] && [ "$dev_dhcp" != yes ] || return 1
-    bounded_read_into "$DATA/.profile" nmcli -g ipv4.method,ipv4.addresses connection show "$uuid" || return 1
+    bounded_read_into "$DATA/.profile" nmcli -g ipv4.method,ipv4.addresses connection show "$2" || return 1
     {
         IFS= read -r _already_static_method && IFS= read -r _already_static_addresses
     } <"$DATA/.profile" || return 1
@@ -143,7 +143,7 @@ valid_uuid "$uuid" || fail "$device runs no profile to set the address in"
 valid_prefix "$prefix" || fail "$device has no IPv4 address whose prefix the new one could keep"
 host_part_usable "$requested" "$prefix" || fail "$requested is the network or broadcast address of its /$prefix"
 
-if [ "$saved" = no ] && already_static "$requested"; then
+if [ "$saved" = no ] && already_static "$requested" "$uuid"; then
     write_result enableStatic.dat "$RESULT_SUCCESS"
     exit 0
 fi

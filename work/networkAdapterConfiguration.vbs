@@ -159,8 +159,7 @@ configuration_from_nm() {
 
 if ! selected_device; then
     write_unknown "選択されたネットワークアダプタが見つかりません。"
-    quote_value "$line"
-    fail "data/selectedNetworkAdapterIndex.dat holds $quoted, not the index of a device in data/networkAdapterList.dat"
+    fail_unselected
 fi
 read_settled_device_facts "$device"
 status=$?

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include <unistd.h>
 
@@ -65,15 +67,9 @@ protected:
     template <typename Action>
     void withNetworkManagerSilentAfter(const QByteArray& pattern, Action action)
     {
-        const QString standIn = QCoreApplication::applicationDirPath() + QStringLiteral("/stalling_nmcli");
         folder_.makeDirectory("stall");
-        QFile::remove(folder_.path("stall/nmcli"));
-        ASSERT_TRUE(QFile::copy(standIn, folder_.path("stall/nmcli"))) << standIn.toStdString();
         folder_.writeBytes("stall/stall-after", pattern + '\n');
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", folder_.path("stall").toLocal8Bit() + ':' + path);
-        action();
-        qputenv("PATH", path);
+        withStandInsFirstOnPath("stall", {{"stalling_nmcli", "nmcli"}}, action);
         QFile::remove(folder_.path("stall/stalled"));
     }
 
@@ -84,21 +80,10 @@ protected:
     template <typename Action>
     QStringList withPromptAnswered(const QByteArray& answer, Action action)
     {
-        folder_.makeDirectory("prompt");
-        for (const char* name : {"prompting_nmcli", "prompt_agent.py"}) {
-            const QString from = QCoreApplication::applicationDirPath() + '/' + QString::fromLatin1(name);
-            const QString to = folder_.path(QStringLiteral("prompt/") +
-                                            (qstrcmp(name, "prompting_nmcli") == 0 ? QStringLiteral("nmcli")
-                                                                                    : QString::fromLatin1(name)));
-            QFile::remove(to);
-            EXPECT_TRUE(QFile::copy(from, to)) << from.toStdString();
-        }
         QFile::remove(folder_.path("prompt/prompts.log"));
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", folder_.path("prompt").toLocal8Bit() + ':' + path);
         qputenv("TOLVARA_PROMPT_ANSWER", answer);
-        action();
-        qputenv("PATH", path);
+        withStandInsFirstOnPath("prompt", {{"prompting_nmcli", "nmcli"}, {"prompt_agent.py", "prompt_agent.py"}},
+                                action);
         qunsetenv("TOLVARA_PROMPT_ANSWER");
         const std::optional<QByteArray> log = folder_.readBytes("prompt/prompts.log");
         return QString::fromUtf8(log.value_or(QByteArray())).split(u'\n', Qt::SkipEmptyParts);
@@ -109,6 +94,27 @@ protected:
     std::unique_ptr<TForm1> form_;
 
 private:
+    // Runs action with the folder dir first on PATH for the scripts the
+    // window runs meanwhile, holding the stand-ins beside the test, each
+    // copied under the name given (FROM, AS).
+    template <typename Action>
+    void withStandInsFirstOnPath(const QString& dir,
+                                 std::initializer_list<std::pair<const char*, const char*>> standIns,
+                                 Action action)
+    {
+        folder_.makeDirectory(dir);
+        for (const auto& [from, as] : standIns) {
+            const QString source = QCoreApplication::applicationDirPath() + u'/' + QString::fromLatin1(from);
+            const QString target = folder_.path(dir + u'/' + QString::fromLatin1(as));
+            QFile::remove(target);
+            ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", folder_.path(dir).toLocal8Bit() + ':' + path);
+        action();
+        qputenv("PATH", path);
+    }
+
     // The current directory while the test runs.
     TemporaryWorkFolder folder_;
 };
@@ -393,7 +399,7 @@ TEST_F(PromptUserTest, AWrongPasswordOrACancelledPromptEndsInTheFailureBox)
     choose("lan1");
     const QString before = kernelAddress("lan1");
     const QString shown = octets();
-    for (const QByteArray answer : {QByteArray("wrong"), QByteArray("cancel")}) {
+    for (const QByteArray& answer : {QByteArray("wrong"), QByteArray("cancel")}) {
         SCOPED_TRACE(answer.constData());
         boxes_.clear();
         form_->ComboBox5->setCurrentIndex(62);
