@@ -201,38 +201,51 @@ int main(int argc, char** argv)
     auto form = std::make_unique<TForm1>();
     chooseAdapterByDevice(*form, "lan1");
 
-    // Each script against its floor, the least a script can cost here: a
-    //    one-line script run the same way (through wscript, the flag file
-    //    written) that makes nothing but the cheapest bounded nmcli read of
-    //    the facts the script needs. The bare nmcli call beside it.
+    // Each script against two floors, measured in the same run: what a
+    //    script costs through NetworkManager's client (a one-line script
+    //    run the same way, through wscript with the flag file written, that
+    //    makes nothing but the bounded nmcli read of the facts the script
+    //    needs), and the physical one (the same one-line script running
+    //    only the reader for those facts: a shell, the bound, one program
+    //    start and its round trips to NetworkManager).
     // 0. The list script.
     const QByteArray listRead = "nmcli -t -f DEVICE,TYPE,STATE device";
+    const QByteArray readerList = "./nm_read --timeout 10 devices";
     writeScript("work/only_the_list_read.vbs", "./within 10 " + listRead + " >/dev/null 2>&1\n");
+    writeScript("work/only_the_list_reader.vbs", "./within 10 " + readerList + " >/dev/null 2>&1\n");
     const std::vector<Sample> listing = measureSideBySide(3, 60, {
         [] { runInWorkDirectory({"wscript", "only_the_list_read.vbs"}); },
+        [] { runInWorkDirectory({"wscript", "only_the_list_reader.vbs"}); },
         [] { runAdapterScript(AdapterScript::AdapterList); },
-        [&] { runQuietly(QString::fromLatin1(listRead)); },
     });
-    const Sample& floorList = listing[0];
-    printRow("one-line list script (floor of 0)", floorList, nullptr, "");
-    printRow("0. list script", listing[1], &floorList, "<= 1.1");
-    printRow("nmcli device, alone", listing[2], &floorList, "");
+    const Sample& nmcliList = listing[0];
+    const Sample& floorList = listing[1];
+    printRow("one-line nmcli list script", nmcliList, nullptr, "");
+    printRow("one-line reader list script (floor of 0)", floorList, nullptr, "");
+    printRow("0. list script, against its floor", listing[2], &floorList, "<= 1.2");
+    printRow("0. list script, against the nmcli script", listing[2], &nmcliList, "<= 0.5/0.2");
 
     // 1. The configuration script and 2. a whole refresh of the window.
     const QByteArray read = "nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,"
                             "GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 device show lan1";
+    const QByteArray readerRead = "./nm_read --timeout 10 device lan1";
     writeScript("work/only_the_bounded_read.vbs", "./within 10 " + read + " >/dev/null 2>&1\n");
+    writeScript("work/only_the_reader.vbs", "./within 10 " + readerRead + " >/dev/null 2>&1\n");
     const std::vector<Sample> reading = measureSideBySide(3, 60, {
         [] { runInWorkDirectory({"wscript", "only_the_bounded_read.vbs"}); },
+        [] { runInWorkDirectory({"wscript", "only_the_reader.vbs"}); },
         [] { runAdapterScript(AdapterScript::Configuration); },
         [&] { chooseAdapterByDevice(*form, "lan1"); },
-        [&] { runQuietly(QString::fromLatin1(read)); },
+        [&] { runQuietly("work/" + QString::fromLatin1(readerRead.mid(2))); },
     });
-    const Sample& floorRead = reading[0];
-    printRow("one-line configuration read (floor of 1 and 2)", floorRead, nullptr, "");
-    printRow("1. configuration script", reading[1], &floorRead, "<= 1.1");
-    printRow("2. ComboBox1Change", reading[2], &floorRead, "");
-    printRow("nmcli device show, alone", reading[3], &floorRead, "");
+    const Sample& nmcliRead = reading[0];
+    const Sample& floorRead = reading[1];
+    printRow("one-line nmcli configuration script", nmcliRead, nullptr, "");
+    printRow("one-line reader script (floor of 1 and 2)", floorRead, nullptr, "");
+    printRow("1. configuration script, against its floor", reading[2], &floorRead, "<= 1.2");
+    printRow("1. configuration script, against nmcli's", reading[2], &nmcliRead, "<= .35/.1");
+    printRow("2. ComboBox1Change", reading[3], &floorRead, "");
+    printRow("the reader alone", reading[4], &floorRead, "");
     if (scalingOnly) {
         form.reset();
     } else {
@@ -256,12 +269,11 @@ int main(int argc, char** argv)
         runQuietly(QStringLiteral("nmcli connection modify %1 ipv4.addresses %2/24").arg(uuid1, address));
         runQuietly("nmcli device reapply lan1");
         const auto start = Clock::now();
-        while (!commandOutput("nmcli", {"-g", "IP4.ADDRESS", "device", "show", "lan1"}).contains(address + '/') &&
-               msSince(start) < 5000) {
+        while (!commandOutput("work/nm_read", {"device", "lan1"}).contains(address + '/') && msSince(start) < 5000) {
         }
     });
     Sample floorChange = probeModifyReapply;
-    floorChange.median += reading[3].median;
+    floorChange.median += reading[4].median;
     floorChange.min = floorChange.max = floorChange.median;
     chooseAdapterByDevice(*form, "lan1");
     std::vector<double> changes;
@@ -277,8 +289,8 @@ int main(int argc, char** argv)
     }
     printRow("duplicate-address probe, free address", probe, nullptr, "");
     printRow("probe, modify + reapply until NetworkManager shows it", probeModifyReapply, nullptr, "");
-    printRow("the same + one nmcli read", floorChange, nullptr, "");
-    printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.2");
+    printRow("the same + one read", floorChange, nullptr, "");
+    printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.1");
 
     // 4. Switch to DHCP, press to outcome box, and how long after
     //    NetworkManager has the lease in effect (its address on the device,
@@ -297,8 +309,7 @@ int main(int argc, char** argv)
         std::atomic<long long> leaseSeenNs{0};
         std::thread watcher([&] {
             while (watching) {
-                const QString view =
-                    commandOutput("nmcli", {"-t", "-f", "IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4", "device", "show", "lan0"});
+                const QString view = commandOutput("work/nm_read", {"device", "lan0"});
                 if (leaseInEffect(view)) {
                     leaseSeenNs = Clock::now().time_since_epoch().count();
                     return;
@@ -320,7 +331,7 @@ int main(int argc, char** argv)
     }
     printRow("4. Button2Click", fromTimes(switches), nullptr, "");
     if (!viewDelays.empty()) {
-        printRow("4. view shows lease after NetworkManager has it", fromTimes(viewDelays), nullptr, "<= 100");
+        printRow("4. view shows lease after NetworkManager has it", fromTimes(viewDelays), nullptr, "<= 50");
     }
     // 4. CPU while waiting for a lease that never comes (lan1 has no DHCP
     //    server), with the tool's own limits: the tool and every script it
@@ -363,7 +374,7 @@ int main(int argc, char** argv)
     startFloor.median += starting[2].median + starting[3].median;
     startFloor.min = startFloor.max = startFloor.median;
     printRow("bare window + list run + configuration run", startFloor, nullptr, "");
-    printRow("5. start-up to the window shown", starting[0], &startFloor, "<= 1.3");
+    printRow("5. start-up to the window shown", starting[0], &startFloor, "<= 1.2");
 
     // 5. The same start as installed: the launcher, the user's folder with
     //    links to the installed scripts, then the tool.
@@ -386,7 +397,7 @@ int main(int argc, char** argv)
             // From then on lan1 is the remembered adapter, as in the start above.
             writeExchangeLine(userFolder.path() + "/tolvara/work/data/selectedNetworkAdapterIndex.dat", "2");
         }
-        printRow("5. installed, launcher to the window shown", fromTimes(launches), &startFloor, "<= 1.3");
+        printRow("5. installed, launcher to the window shown", fromTimes(launches), &startFloor, "<= 1.2");
     }
 
     if (scalingOnly) {

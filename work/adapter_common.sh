@@ -3,7 +3,7 @@
 #
 # Helpers hand results back in variables rather than through $(...): each
 # command substitution costs a fork, and a refresh should cost little more
-# than its one nmcli call. A helper sets only the variables its comment names;
+# than its one read of NetworkManager. A helper sets only the variables its comment names;
 # its scratch variables start with _ and its own name, so that a caller's
 # variables are never overwritten behind its back.
 #
@@ -214,6 +214,19 @@ bounded_read_into_within() {
     ./within "$_bounded_read_into_within_bound" "$@" >>"$_bounded_read_into_within_file" 2>>"$DATA/.error"
 }
 
+# Reads NetworkManager's facts into FILE with ./nm_read (work/programs/),
+# which asks its D-Bus interface for them and prints them as nmcli's terse
+# output would; bounded by SECONDS, which is its own D-Bus timeout too.
+# Fails with nmcli's status for the same failure (8: NetworkManager is not
+# running, 10: no such device or profile) or TIMED_OUT; its reason goes to
+# data/.error.
+read_nm_into() {
+    _read_nm_into_bound=$1
+    _read_nm_into_file=$2
+    shift 2
+    bounded_read_into_within "$_read_nm_into_bound" "$_read_nm_into_file" ./nm_read --timeout "$_read_nm_into_bound" "$@"
+}
+
 # Writes each argument after the first as one line (CR LF) of data/FILE; no
 # further argument, an empty file.
 write_lines() {
@@ -329,18 +342,17 @@ prefix_to_mask() {
 }
 
 # Reads one device's facts from NetworkManager into dev_* variables with a
-# single nmcli call: dev_address is the first address/prefix, dev_addresses
+# single read (read_nm_into): dev_address is the first address/prefix, dev_addresses
 # all of them separated by blanks, dev_dhcp "yes" when there is a lease and
 # dev_lease the address it gave. The multi-line terse output is not escaped:
-# split each line at its first ':'. Fails with nmcli's status when it gives
-# no answer (8: NetworkManager is not running, 10: no such device,
+# split each line at its first ':'. Fails with the read's status when
+# NetworkManager gives no answer (8: it is not running, 10: no such device,
 # TIMED_OUT: no answer in time). A second argument bounds the read in
 # seconds instead of READ_BOUND.
 read_device_facts() {
     dev_type='' dev_hwaddr='' dev_state='' dev_connection='' dev_uuid='' dev_address='' dev_addresses='' dev_gateway='' dev_dns=''
     dev_dhcp='' dev_lease='' dev_vendor='' dev_product=''
-    bounded_read_into_within "${2:-$READ_BOUND}" "$DATA/.facts" nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 \
-        device show "$1" || return
+    read_nm_into "${2:-$READ_BOUND}" "$DATA/.facts" device "$1" || return
     while IFS= read -r _read_device_facts_line; do
         _read_device_facts_value=${_read_device_facts_line#*:}
         case ${_read_device_facts_line%%:*} in
@@ -456,13 +468,10 @@ valid_uuid() {
 
 # Asks NetworkManager, in the background, which of its changes polkit would
 # ask the person about, for change_bounds to read once the script needs
-# them: one D-Bus call, about as long as a read, made while the script
-# reads the device.
+# them: one D-Bus call, made while the script reads the device.
 ask_permissions() {
     empty_file "$DATA/.permissions"
-    ./within "$READ_BOUND" dbus-send --system --print-reply --reply-timeout=$((READ_BOUND * 1000)) \
-        --dest=org.freedesktop.NetworkManager /org/freedesktop/NetworkManager \
-        org.freedesktop.NetworkManager.GetPermissions >>"$DATA/.permissions" 2>/dev/null &
+    ./within "$READ_BOUND" ./nm_read --timeout "$READ_BOUND" permissions >>"$DATA/.permissions" 2>/dev/null &
     permissions_pid=$!
 }
 
@@ -477,19 +486,11 @@ change_bounds() {
     # The shell would name the signal of a call its bound ended; the reason
     # is the read's, not this.
     wait "$permissions_pid" 2>/dev/null || return 0
-    _change_bounds_modify='' _change_bounds_apply='' _change_bounds_key=''
-    while IFS= read -r _change_bounds_line; do
-        case $_change_bounds_line in
-            *'string "'*'"')
-                _change_bounds_value=${_change_bounds_line#*'string "'}
-                _change_bounds_value=${_change_bounds_value%'"'}
-                case $_change_bounds_key in
-                    org.freedesktop.NetworkManager.settings.modify.system) _change_bounds_modify=$_change_bounds_value ;;
-                    org.freedesktop.NetworkManager.network-control) _change_bounds_apply=$_change_bounds_value ;;
-                esac
-                _change_bounds_key=$_change_bounds_value
-                ;;
-            *) _change_bounds_key='' ;;
+    _change_bounds_modify='' _change_bounds_apply=''
+    while IFS=: read -r _change_bounds_action _change_bounds_result; do
+        case $_change_bounds_action in
+            org.freedesktop.NetworkManager.settings.modify.system) _change_bounds_modify=$_change_bounds_result ;;
+            org.freedesktop.NetworkManager.network-control) _change_bounds_apply=$_change_bounds_result ;;
         esac
     done <"$DATA/.permissions"
     case $_change_bounds_modify in

@@ -61,7 +61,7 @@ host_part_usable() {
 # then changes nothing, and asks polkit (and the person) for nothing.
 already_static() {
     [ "${dev_address%/*}" = "$1" ] && [ "$dev_dhcp" != yes ] || return 1
-    bounded_read_into "$DATA/.profile" nmcli -g ipv4.method,ipv4.addresses connection show "$2" || return 1
+    read_nm_into "$READ_BOUND" "$DATA/.profile" profile "$2" ipv4.method,ipv4.addresses || return 1
     {
         IFS= read -r _already_static_method && IFS= read -r _already_static_addresses
     } <"$DATA/.profile" || return 1

@@ -1,8 +1,8 @@
 # shellcheck shell=sh
 # Writes the chosen adapter's configuration: ipAddress.dat, subnetMask.dat,
 # gateway.dat, primaryDNS.dat, dhcpEnabled.dat and a readable description in
-# networkAdapterConfiguration.dat. One nmcli call in the usual case; the
-# kernel answers when NetworkManager does not.
+# networkAdapterConfiguration.dat. One read of NetworkManager in the usual
+# case; the kernel answers when NetworkManager does not.
 SCRIPT_NAME=networkAdapterConfiguration.vbs
 # shellcheck source=adapter_common.sh
 . ./adapter_common.sh
@@ -110,8 +110,9 @@ automatic_addressing() {
     [ "$dev_dhcp" = yes ] && return 0
     [ -n "$dev_address" ] && return 1
     valid_uuid "$dev_uuid" || return 1
-    _automatic_addressing_method=$(bounded_read nmcli -g ipv4.method connection show "$dev_uuid" 2>/dev/null) ||
-        return 1
+    read_nm_into "$READ_BOUND" "$DATA/.profile" profile "$dev_uuid" ipv4.method || return 1
+    _automatic_addressing_method=''
+    IFS= read -r _automatic_addressing_method <"$DATA/.profile" || :
     [ "$_automatic_addressing_method" = auto ]
 }
 
@@ -120,8 +121,8 @@ automatic_addressing() {
 wifi_network() {
     network_text=''
     [ "$dev_type" = wifi ] && valid_uuid "$dev_uuid" || return 0
-    network_text=$(bounded_read nmcli -g 802-11-wireless.ssid connection show "$dev_uuid" 2>/dev/null) ||
-        network_text=''
+    read_nm_into "$READ_BOUND" "$DATA/.profile" profile "$dev_uuid" 802-11-wireless.ssid || return 0
+    IFS= read -r network_text <"$DATA/.profile" || :
 }
 
 configuration_from_nm() {
@@ -178,7 +179,7 @@ elif [ -e "/sys/class/net/$device" ]; then
             ;;
         *)
             why="NetworkManager が動作していないため、設定を変更できません。"
-            notice="NetworkManager is not running (nmcli status $status${command_error:+: $command_error})"
+            notice="NetworkManager is not running (status $status${command_error:+: $command_error})"
             ;;
     esac
     configuration_from_kernel "$device" "$why"

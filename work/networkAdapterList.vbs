@@ -67,18 +67,19 @@ add_to_listing() {
     listing=$_add_to_listing_before$1$TAB$2$NL$_add_to_listing_rest
 }
 
-# Sets listing to the listed devices from one nmcli call, a line
-# "NAME:TYPE:STATE" per device; fails only when NetworkManager gives no
-# answer (with nmcli's status), so that its answer, whatever its last line,
-# is the whole list.
-# nmcli lists devices by state, latest first, so the unmanaged ones (state
+# Sets listing to the listed devices from one read of NetworkManager, a
+# line "NAME:TYPE:STATE" per device as nmcli -t -f DEVICE,TYPE,STATE device
+# prints them; fails only when NetworkManager gives no answer (with the
+# read's status), so that its answer, whatever its last line, is the whole
+# list.
+# The devices come by state, the most advanced first, so the unmanaged ones (state
 # 10; only "unknown", 0, comes after, and neither is listed) are the last
 # lines: reading stops at the first. On a machine with containers most
 # devices are unmanaged veths, and the shell reads a byte at a time, so the
 # cost stays flat however many there are.
 devices_from_nm() {
     listing=''
-    bounded_read_into "$DATA/.devices" nmcli -t -f DEVICE,TYPE,STATE device || return
+    read_nm_into "$READ_BOUND" "$DATA/.devices" devices || return
     while IFS=: read -r _devices_from_nm_name _devices_from_nm_type _devices_from_nm_state; do
         case $_devices_from_nm_state in
             unmanaged | unknown) break ;;
@@ -162,7 +163,7 @@ devices_from_nm
 list_status=$?
 if [ "$list_status" -ne 0 ]; then
     read_command_error
-    say_why "notice: the list comes from the kernel: NetworkManager gave no answer (nmcli status $list_status${command_error:+: $command_error})"
+    say_why "notice: the list comes from the kernel: NetworkManager gave no answer (status $list_status${command_error:+: $command_error})"
     devices_from_kernel
 fi
 lines=''

@@ -318,22 +318,25 @@ as_whom=allowed
 start_folder_for "$SANDBOX_ALLOWED_USER"
 
 # --- NetworkManager stops answering part-way through a change ----------------
-# The stand-in nmcli ahead on PATH stops answering after a chosen step (or
-# from the first call): each change still ends within 20 s with its failure
-# word, and once NetworkManager answers again the old address goes back as
-# the tool's restore would put it.
+# The stand-in for nmcli (ahead on PATH) and for the reader (in work/) stops
+# answering after a chosen step (or from the first call): each change still
+# ends within 20 s with its failure word, and once NetworkManager answers
+# again the old address goes back as the tool's restore would put it.
 stall=$root/stall
 mkdir -p "$stall"
-cp "$here/stalling_nmcli" "$stall/nmcli"
+cp "$here/stalling_stand_in" "$stall/nmcli"
+cp "$work/nm_read" "$stall/nm_read"
 chown -R "$SANDBOX_ALLOWED_USER:" "$stall"
-# Runs a script as run_script does, with the stand-in first on PATH.
+# Runs a script as run_script does, with the stand-ins in place.
 run_stalling() {
     printf 'true\r\n' >"$data/executeFlag.dat"
-    "$as_user" "$as_whom" sh -c 'PATH=$4:$PATH; cd "$1" && exec "$2" "$3"' sh "$work" "$root/wscript" "$1" "$stall" \
-        >/dev/null 2>"$root/why"
+    cp "$here/stalling_stand_in" "$work/nm_read"
+    "$as_user" "$as_whom" sh -c 'PATH=$4:$PATH TOLVARA_STALL_DIR=$4; export TOLVARA_STALL_DIR; cd "$1" && exec "$2" "$3"' \
+        sh "$work" "$root/wscript" "$1" "$stall" >/dev/null 2>"$root/why"
+    cp "$stall/nm_read" "$work/nm_read"
 }
 # stall_case SCRIPT RESULT_FILE STEP: runs SCRIPT with NetworkManager
-# silent after the nmcli call matching STEP ("first": from the first call).
+# silent after the call matching STEP ("first": from the first call).
 stall_case() {
     rm -f "$stall/stalled" "$stall/stall-after"
     if [ "$3" = first ]; then
@@ -360,12 +363,12 @@ while IFS='|' read -r script result step; do
     stall_case "$script" "$result" "$step"
 done <<'STEPS'
 enableStatic.vbs|enableStatic.dat|first
-enableStatic.vbs|enableStatic.dat|-t -f * device show lan1
-enableStatic.vbs|enableStatic.dat|connection modify *
-enableStatic.vbs|enableStatic.dat|device reapply *
+enableStatic.vbs|enableStatic.dat|nm_read * device lan1
+enableStatic.vbs|enableStatic.dat|nmcli connection modify *
+enableStatic.vbs|enableStatic.dat|nmcli device reapply *
 enableDHCP.vbs|enableDHCP.dat|first
-enableDHCP.vbs|enableDHCP.dat|-t -f * device show lan1
-enableDHCP.vbs|enableDHCP.dat|connection modify *
+enableDHCP.vbs|enableDHCP.dat|nm_read * device lan1
+enableDHCP.vbs|enableDHCP.dat|nmcli connection modify *
 STEPS
 rm -f "$stall/stall-after"
 printf '198.51.100.34\r\n' >"$data/staticIPAddress.dat"

@@ -62,14 +62,16 @@ protected:
     QString octets() const { return shownAddress(*form_); }
 
     // Runs action with NetworkManager silent after the nmcli call that
-    // matches pattern: the stand-in beside the test goes first on PATH
+    // matches pattern ("nmcli ARGUMENTS"): the stand-in beside the test goes first on PATH
     // for the scripts the window runs meanwhile, and goes away afterwards.
     template <typename Action>
     void withNetworkManagerSilentAfter(const QByteArray& pattern, Action action)
     {
         folder_.makeDirectory("stall");
         folder_.writeBytes("stall/stall-after", pattern + '\n');
-        withStandInsFirstOnPath("stall", {{"stalling_nmcli", "nmcli"}}, action);
+        qputenv("TOLVARA_STALL_DIR", folder_.path("stall").toLocal8Bit());
+        withStandInsFirstOnPath("stall", {{"stalling_stand_in", "nmcli"}}, action);
+        qunsetenv("TOLVARA_STALL_DIR");
         QFile::remove(folder_.path("stall/stalled"));
     }
 
@@ -226,7 +228,7 @@ TEST_F(WindowJourneyTest, NetworkManagerSilentDuringAStaticChangeEndsInTheFailur
     form_->ComboBox5->setCurrentIndex(70);
     QElapsedTimer clock;
     const LogRecorder log;
-    withNetworkManagerSilentAfter("connection modify *", [&] {
+    withNetworkManagerSilentAfter("nmcli connection modify *", [&] {
         clock.start();
         form_->Button1->click();
     });
@@ -256,7 +258,7 @@ TEST_F(WindowJourneyTest, NetworkManagerSilentDuringADhcpSwitchEndsInTheFailureB
     const QString shown = octets();
     ASSERT_TRUE(form_->Button2->isEnabled());
     QElapsedTimer clock;
-    withNetworkManagerSilentAfter("connection modify *", [&] {
+    withNetworkManagerSilentAfter("nmcli connection modify *", [&] {
         clock.start();
         form_->Button2->click();
     });

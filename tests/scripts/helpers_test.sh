@@ -113,9 +113,9 @@ VIEWS
 
 # NetworkManager answering first from the middle of a DHCP change, then
 # settled: the settled read waits for the second answer.
-mkdir -p bin
+
 cp "$work/within" ./within
-cat >bin/nmcli <<'NMCLI'
+cat >nm_read <<'NM_READ'
 #!/bin/sh
 n=$(cat reads 2>/dev/null || echo 0)
 echo $((n + 1)) >reads
@@ -125,9 +125,8 @@ echo 'IP4.GATEWAY:192.0.2.1'
 echo 'IP4.DNS[1]:192.0.2.53'
 echo 'DHCP4.OPTION[1]:ip_address = 192.0.2.171'
 echo 'DHCP4.OPTION[2]:routers = 192.0.2.1'
-NMCLI
-chmod +x bin/nmcli
-PATH="$root/bin:$PATH"
+NM_READ
+chmod +x nm_read
 read_settled_device_facts lan0
 check "a settled read waits for the lease's address" test "$dev_address $dev_lease $(cat reads)" = \
     "192.0.2.171/24 192.0.2.171 2"
@@ -163,19 +162,14 @@ deadline_cs=0
 check "without a clock the whole read bound is left" time_left
 
 # Which change polkit may hold up for a password, from NetworkManager's
-# answer to GetPermissions as dbus-send prints it: that one gets the long
+# answer to GetPermissions as the reader prints it: that one gets the long
 # bound, the others the quick one; without an answer, the first change.
-cat >bin/dbus-send <<'STAND_IN'
+cat >nm_read <<'STAND_IN'
 #!/bin/sh
-[ -s permissions.txt ] || exit 1
-echo 'method return time=1765950000.123456 sender=:1.3 -> destination=:1.9 serial=88 reply_serial=2'
-echo '   array ['
-while IFS='|' read -r name value; do
-    printf '      dict entry(\n         string "%s"\n         string "%s"\n      )\n' "$name" "$value"
-done <permissions.txt
-echo '   ]'
+[ "$3" = permissions ] && [ -s permissions.txt ] || exit 1
+tr '|' ':' <permissions.txt
 STAND_IN
-chmod +x bin/dbus-send
+chmod +x nm_read
 NM_PERMISSION=org.freedesktop.NetworkManager
 while IFS='|' read -r modify apply expected; do
     : >permissions.txt

@@ -11,7 +11,7 @@ cd "$source" || exit 1
 # The scripts: work/'s (the .vbs files are sh), the sandbox, the tools, the
 # tests and their stand-ins, CI's entry and the installed launcher.
 scripts=$(find work sandbox tools bench tests -type f \( -name '*.sh' -o -name '*.vbs' \) | sort)
-scripts="$scripts tests/scripts/recorded/nmcli tests/scripts/recorded-kernel/nmcli tests/scripts/recorded-kernel/ip tests/e2e/stalling_nmcli
+scripts="$scripts tests/scripts/recorded/nm_read tests/scripts/recorded-kernel/nm_read tests/scripts/recorded-kernel/ip tests/e2e/stalling_stand_in
 .ci/run desktop/tolvara-launcher.in"
 lint() {
     # shellcheck disable=SC2086

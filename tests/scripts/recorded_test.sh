@@ -1,5 +1,5 @@
 #!/bin/sh
-# The list and configuration scripts on recorded nmcli output of a laptop
+# The list and configuration scripts on recorded output of a laptop
 # with Wi-Fi, a container, a VPN and libvirt (no such hardware here), and
 # the list from recorded ip output when NetworkManager is not running:
 #   recorded_test.sh WORK_DIR
@@ -12,9 +12,16 @@ mkdir -p "$root/work/data"
 cp "$work/"*.vbs "$work/"*.sh "$work/within" "$root/work/"
 . "$here/../lib/check.sh"
 
-# The recorded nmcli comes first on PATH.
+# run_with DIR SCRIPT: runs SCRIPT with DIR's nm_read standing in for the
+# reader and DIR first on PATH.
+run_with() {
+    cp "$1/nm_read" "$root/work/nm_read"
+    (cd "$root/work" && PATH="$1:$PATH" sh "./$2") >/dev/null 2>&1
+}
+# The recorded reader, which finds its recordings in recorded/ beside it.
+ln -s "$here/recorded" "$root/work/recorded"
 run_script() {
-    (cd "$root/work" && PATH="$here/recorded:$PATH" sh "./$1") >/dev/null 2>&1
+    run_with "$here/recorded" "$1"
 }
 
 run_script networkAdapterList.vbs
@@ -32,7 +39,7 @@ check "Wi-Fi: the description names the network joined" \
 # Without NetworkManager, the kernel's links of a machine with containers,
 # libvirt, a VPN, traffic shaping and a bond: the bridge and bond ports,
 # helper and tunnel links are left out.
-(cd "$root/work" && PATH="$here/recorded-kernel:$PATH" sh ./networkAdapterList.vbs) >/dev/null 2>&1
+run_with "$here/recorded-kernel" networkAdapterList.vbs
 check "from the kernel: what a person sets an address on" \
     cmp "$root/work/data/networkAdapterList.dat" "$here/golden/kernel-list.dat"
 
@@ -42,10 +49,10 @@ check "from the kernel: what a person sets an address on" \
 # none. The kernel is not asked: the ip ahead on PATH records any call.
 stand_ins=$root/stand-ins
 mkdir -p "$stand_ins"
-cat >"$stand_ins/nmcli" <<'STAND_IN'
+cat >"$stand_ins/nm_read" <<STAND_IN
 #!/bin/sh
-case "$*" in
-    "-t -f DEVICE,TYPE,STATE device") cat "$(dirname "$0")/devices.txt" ;;
+case "\$3" in
+    devices) cat "$stand_ins/devices.txt" ;;
     *) exit 10 ;;
 esac
 STAND_IN
@@ -54,12 +61,12 @@ cat >"$stand_ins/ip" <<'STAND_IN'
 echo "$*" >>"$(dirname "$0")/ip-calls"
 exit 1
 STAND_IN
-chmod +x "$stand_ins/nmcli" "$stand_ins/ip"
+chmod +x "$stand_ins/nm_read" "$stand_ins/ip"
 printf 'eth0 - イーサネット\r\n' >"$root/eth0-list.dat"
 while IFS='|' read -r name devices; do
     printf '%b' "$devices" >"$stand_ins/devices.txt"
     rm -f "$stand_ins/ip-calls"
-    (cd "$root/work" && PATH="$stand_ins:$PATH" sh ./networkAdapterList.vbs) >/dev/null 2>&1
+    run_with "$stand_ins" networkAdapterList.vbs
     check "list ending with $name: the adapter alone" cmp -s "$root/work/data/networkAdapterList.dat" "$root/eth0-list.dat"
     check "list ending with $name: the kernel is not asked" test ! -e "$stand_ins/ip-calls"
 done <<'CASES'
@@ -74,7 +81,7 @@ the adapter alone|eth0:ethernet:connected\n
 CASES
 printf '' >"$stand_ins/devices.txt"
 rm -f "$stand_ins/ip-calls"
-(cd "$root/work" && PATH="$stand_ins:$PATH" sh ./networkAdapterList.vbs) >/dev/null 2>&1
+run_with "$stand_ins" networkAdapterList.vbs
 check "no devices at all: an empty list" test ! -s "$root/work/data/networkAdapterList.dat"
 check "no devices at all: the kernel is not asked" test ! -e "$stand_ins/ip-calls"
 

@@ -1,0 +1,192 @@
+#include "device_words.h"
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <systemd/sd-device.h>
+
+namespace nm {
+
+std::string typeDescription(std::uint32_t deviceType, std::string_view genericDescription)
+{
+    // Indexed by NetworkManager's NMDeviceType. A veth is named as the
+    // ethernet device it behaves as; gaps are numbers no longer used.
+    static constexpr std::array<const char*, 35> names = {
+        "unknown",    "ethernet", "wifi",       "unknown",  "unknown",       "bt",        "olpc-mesh",
+        "wimax",      "modem",    "infiniband", "bond",     "vlan",          "adsl",      "bridge",
+        "generic",    "team",     "tun",        "iptunnel", "macvlan",       "vxlan",     "ethernet",
+        "macsec",     "dummy",    "ppp",        "ovs-interface", "ovs-port", "ovs-bridge", "wpan",
+        "6lowpan",    "wireguard", "wifi-p2p",  "vrf",      "loopback",      "hsr",       "ipvlan",
+    };
+    if (deviceType == deviceTypeGeneric && !genericDescription.empty()) {
+        return std::string(genericDescription);
+    }
+    return deviceType < names.size() ? names[deviceType] : "unknown";
+}
+
+std::string stateText(std::uint32_t state, bool external)
+{
+    switch (state) {
+    case 10: return "unmanaged";
+    case 20: return "unavailable";
+    case 30: return "disconnected";
+    case 40: return "connecting (prepare)";
+    case 50: return "connecting (configuring)";
+    case 60: return "connecting (need authentication)";
+    case 70: return "connecting (getting IP configuration)";
+    case 80: return "connecting (checking IP connectivity)";
+    case 90: return "connecting (starting secondary connections)";
+    case stateActivated: return external ? "connected (externally)" : "connected";
+    case 110: return "deactivating";
+    case 120: return "connection failed";
+    default: return "unknown";
+    }
+}
+
+namespace {
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// udev writes the device's own strings with \xNN for each byte it would not
+// keep as it is.
+std::string decoded(std::string_view encoded)
+{
+    std::string text;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] == '\\' && i + 3 < encoded.size() && encoded[i + 1] == 'x') {
+            const int high = hexDigit(encoded[i + 2]);
+            const int low = hexDigit(encoded[i + 3]);
+            if (high >= 0 && low >= 0) {
+                text += static_cast<char>(high * 16 + low);
+                i += 3;
+                continue;
+            }
+        }
+        text += encoded[i];
+    }
+    return text;
+}
+
+// Length of the UTF-8 sequence at TEXT[i], 0 when it is not one.
+std::size_t utf8Length(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = 0;
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// As libnm hands udev's strings on: a backslash doubled, a control
+// character or a byte outside UTF-8 as \ and three octal digits.
+std::string utf8SafeEscaped(std::string_view text)
+{
+    std::string safe;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = utf8Length(text, i);
+        if (byte == '\\') {
+            safe += "\\\\";
+            ++i;
+        } else if (length == 0 || byte < 0x20 || byte == 0x7f) {
+            char octal[5];
+            std::snprintf(octal, sizeof octal, "\\%03o", byte);
+            safe += octal;
+            ++i;
+        } else {
+            safe.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return safe;
+}
+
+struct DeviceUnref {
+    void operator()(sd_device* device) const { sd_device_unref(device); }
+};
+
+std::string udevProperty(sd_device* device, const char* encodedKey, const char* databaseKey)
+{
+    std::string encoded;
+    std::string database;
+    bool haveEncoded = false;
+    bool haveDatabase = false;
+    sd_device* level = device;
+    for (int step = 0; step < 3 && level && !haveEncoded; ++step) {
+        const char* value = nullptr;
+        if (sd_device_get_property_value(level, encodedKey, &value) >= 0 && value) {
+            encoded = decoded(value);
+            haveEncoded = true;
+        }
+        if (!haveDatabase && sd_device_get_property_value(level, databaseKey, &value) >= 0 && value) {
+            database = value;
+            haveDatabase = true;
+        }
+        sd_device* parent = nullptr;
+        level = sd_device_get_parent(level, &parent) >= 0 ? parent : nullptr;
+    }
+    return utf8SafeEscaped(haveDatabase ? database : encoded);
+}
+
+} // namespace
+
+Hardware hardwareNames(const std::string& interfaceName)
+{
+    sd_device* found = nullptr;
+    if (sd_device_new_from_subsystem_sysname(&found, "net", interfaceName.c_str()) < 0 &&
+        sd_device_new_from_subsystem_sysname(&found, "tty", interfaceName.c_str()) < 0) {
+        return {};
+    }
+    std::unique_ptr<sd_device, DeviceUnref> device(found);
+    Hardware hardware;
+    hardware.vendor = udevProperty(device.get(), "ID_VENDOR_ENC", "ID_VENDOR_FROM_DATABASE");
+    hardware.product = udevProperty(device.get(), "ID_MODEL_ENC", "ID_MODEL_FROM_DATABASE");
+    if (hardware.product.empty()) {
+        hardware.product = udevProperty(device.get(), "ID_MODEL_ENC", "ID_PRODUCT_FROM_DATABASE");
+    }
+    return hardware;
+}
+
+std::string terseEscaped(std::string_view value)
+{
+    std::string escaped;
+    for (const char c : value) {
+        if (c == ':' || c == '\\') {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace nm

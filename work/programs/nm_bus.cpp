@@ -1,0 +1,346 @@
+#include "nm_bus.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace nm {
+
+namespace {
+
+std::string errorText(int negativeErrno)
+{
+    return std::strerror(-negativeErrno);
+}
+
+// A variant holding a string, an object path or a number, as text; other
+// types are skipped and leave TEXT empty. False on a malformed message.
+bool readScalarVariant(sd_bus_message* message, std::string& text, std::optional<std::uint32_t>* number = nullptr)
+{
+    char type = 0;
+    const char* contents = nullptr;
+    if (sd_bus_message_peek_type(message, &type, &contents) < 0 || type != SD_BUS_TYPE_VARIANT) {
+        return false;
+    }
+    const std::string_view signature = contents ? contents : "";
+    if (signature == "s" || signature == "o") {
+        const char* value = nullptr;
+        if (sd_bus_message_read(message, "v", signature == "s" ? "s" : "o", &value) < 0) {
+            return false;
+        }
+        text = value;
+        return true;
+    }
+    if (signature == "u") {
+        std::uint32_t value = 0;
+        if (sd_bus_message_read(message, "v", "u", &value) < 0) {
+            return false;
+        }
+        text = std::to_string(value);
+        if (number) {
+            *number = value;
+        }
+        return true;
+    }
+    return sd_bus_message_skip(message, "v") >= 0;
+}
+
+bool readArrayOf(sd_bus_message* message, char elementType, const void** data, std::size_t* size)
+{
+    return sd_bus_message_read_array(message, elementType, data, size) >= 0;
+}
+
+// The inside of a variant of signature aa{sv}: records of scalar members.
+bool readRecords(sd_bus_message* message, Fields& records)
+{
+    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "a{sv}") < 0) {
+        return false;
+    }
+    while (true) {
+        const int entered = sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{sv}");
+        if (entered < 0) {
+            return false;
+        }
+        if (entered == 0) {
+            break;
+        }
+        auto& record = records.emplace_back();
+        while (true) {
+            const int entry = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, "sv");
+            if (entry < 0) {
+                return false;
+            }
+            if (entry == 0) {
+                break;
+            }
+            const char* key = nullptr;
+            std::string text;
+            if (sd_bus_message_read(message, "s", &key) < 0 || !readScalarVariant(message, text) ||
+                sd_bus_message_exit_container(message) < 0) {
+                return false;
+            }
+            record.emplace(key, std::move(text));
+        }
+        if (sd_bus_message_exit_container(message) < 0) {
+            return false;
+        }
+    }
+    return sd_bus_message_exit_container(message) >= 0;
+}
+
+// The inside of a variant of signature a{sv} whose values are strings.
+bool readStrings(sd_bus_message* message, std::map<std::string, std::string, std::less<>>& strings)
+{
+    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{sv}") < 0) {
+        return false;
+    }
+    while (true) {
+        const int entry = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, "sv");
+        if (entry < 0) {
+            return false;
+        }
+        if (entry == 0) {
+            break;
+        }
+        const char* key = nullptr;
+        std::string text;
+        if (sd_bus_message_read(message, "s", &key) < 0 || !readScalarVariant(message, text) ||
+            sd_bus_message_exit_container(message) < 0) {
+            return false;
+        }
+        strings.emplace(key, std::move(text));
+    }
+    return sd_bus_message_exit_container(message) >= 0;
+}
+
+// One property's variant, by its signature, into VALUE.
+bool readValue(sd_bus_message* message, Value& value)
+{
+    char type = 0;
+    const char* contents = nullptr;
+    if (sd_bus_message_peek_type(message, &type, &contents) < 0 || type != SD_BUS_TYPE_VARIANT) {
+        return false;
+    }
+    const std::string_view signature = contents ? contents : "";
+    const bool container = signature == "au" || signature == "ay" || signature == "aa{sv}" || signature == "a{sv}";
+    if (!container) {
+        return readScalarVariant(message, value.text, &value.number);
+    }
+    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_VARIANT, contents) < 0) {
+        return false;
+    }
+    bool read = false;
+    if (signature == "au" || signature == "ay") {
+        const void* data = nullptr;
+        std::size_t size = 0;
+        read = readArrayOf(message, signature[1], &data, &size);
+        if (read && signature == "au") {
+            const auto* numbers = static_cast<const std::uint32_t*>(data);
+            value.numbers.assign(numbers, numbers + size / sizeof(std::uint32_t));
+        } else if (read) {
+            const auto* bytes = static_cast<const std::uint8_t*>(data);
+            value.bytes.assign(bytes, bytes + size);
+        }
+    } else if (signature == "aa{sv}") {
+        read = readRecords(message, value.records);
+    } else {
+        read = readStrings(message, value.strings);
+    }
+    return read && sd_bus_message_exit_container(message) >= 0;
+}
+
+// An a{sv} into PROPERTIES, each key after PREFIX.
+bool readDictionary(sd_bus_message* message, Properties& properties, std::string_view prefix)
+{
+    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{sv}") < 0) {
+        return false;
+    }
+    while (true) {
+        const int entry = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, "sv");
+        if (entry < 0) {
+            return false;
+        }
+        if (entry == 0) {
+            break;
+        }
+        const char* key = nullptr;
+        if (sd_bus_message_read(message, "s", &key) < 0) {
+            return false;
+        }
+        Value value;
+        if (!readValue(message, value) || sd_bus_message_exit_container(message) < 0) {
+            return false;
+        }
+        properties.insert_or_assign(std::string(prefix) + key, std::move(value));
+    }
+    return sd_bus_message_exit_container(message) >= 0;
+}
+
+struct Pending {
+    Answer* answer;
+    std::size_t* left;
+};
+
+int onReply(sd_bus_message* reply, void* userdata, sd_bus_error* /*unused*/)
+{
+    auto* pending = static_cast<Pending*>(userdata);
+    const sd_bus_error* error = sd_bus_message_get_error(reply);
+    if (error) {
+        pending->answer->errorName = error->name ? error->name : "";
+        pending->answer->errorMessage = error->message ? error->message : "";
+    } else {
+        pending->answer->reply.reset(sd_bus_message_ref(reply));
+    }
+    --*pending->left;
+    return 0;
+}
+
+} // namespace
+
+Bus::Bus(sd_bus* bus, std::uint64_t timeoutMicroseconds) : bus_(bus), timeout_(timeoutMicroseconds) {}
+
+Bus::~Bus()
+{
+    sd_bus_flush_close_unref(bus_);
+}
+
+std::variant<std::unique_ptr<Bus>, ReadError> Bus::connect(std::uint64_t timeoutMicroseconds)
+{
+    sd_bus* bus = nullptr;
+    const int opened = sd_bus_open_system(&bus);
+    if (opened < 0) {
+        return ReadError{Failure::NotRunning,
+                         "Error: NetworkManager is not running: the system bus cannot be reached (" + errorText(opened) + ")."};
+    }
+    sd_bus_set_method_call_timeout(bus, timeoutMicroseconds);
+    return std::unique_ptr<Bus>(new Bus(bus, timeoutMicroseconds));
+}
+
+std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
+{
+    std::vector<Answer> answers(calls.size());
+    std::vector<Pending> pending(calls.size());
+    std::vector<sd_bus_slot*> slots;
+    std::size_t left = 0;
+    auto fail = [&](std::size_t index, int error) {
+        answers[index].errorName = "org.freedesktop.DBus.Error.Failed";
+        answers[index].errorMessage = errorText(error);
+    };
+    for (std::size_t index = 0; index < calls.size(); ++index) {
+        const Call& call = calls[index];
+        sd_bus_message* message = nullptr;
+        int result = sd_bus_message_new_method_call(bus_, &message, service, call.path.c_str(), call.interface.c_str(),
+                                                    call.member.c_str());
+        if (result >= 0) {
+            result = sd_bus_message_set_auto_start(message, 0);
+        }
+        if (result >= 0 && call.appendArguments) {
+            result = call.appendArguments(message);
+        }
+        pending[index] = Pending{&answers[index], &left};
+        sd_bus_slot* slot = nullptr;
+        if (result >= 0) {
+            result = sd_bus_call_async(bus_, &slot, message, onReply, &pending[index], timeout_);
+        }
+        sd_bus_message_unref(message);
+        if (result < 0) {
+            fail(index, result);
+            continue;
+        }
+        slots.push_back(slot);
+        ++left;
+    }
+    while (left > 0) {
+        const int processed = sd_bus_process(bus_, nullptr);
+        if (processed < 0) {
+            break;
+        }
+        if (processed == 0 && sd_bus_wait(bus_, UINT64_MAX) < 0) {
+            break;
+        }
+    }
+    for (std::size_t index = 0; index < answers.size(); ++index) {
+        if (!answers[index].reply && answers[index].errorName.empty()) {
+            fail(index, -ECONNRESET);
+        }
+    }
+    for (sd_bus_slot* slot : slots) {
+        sd_bus_slot_unref(slot);
+    }
+    return answers;
+}
+
+Call getAll(std::string path, std::string interface)
+{
+    return Call{std::move(path), "org.freedesktop.DBus.Properties", "GetAll",
+                [interface = std::move(interface)](sd_bus_message* message) {
+                    return sd_bus_message_append(message, "s", interface.c_str());
+                }};
+}
+
+Call get(std::string path, std::string interface, std::string property)
+{
+    return Call{std::move(path), "org.freedesktop.DBus.Properties", "Get",
+                [interface = std::move(interface), property = std::move(property)](sd_bus_message* message) {
+                    return sd_bus_message_append(message, "ss", interface.c_str(), property.c_str());
+                }};
+}
+
+ReadError failureOf(const Answer& answer, std::string_view name, std::uint64_t timeoutMicroseconds)
+{
+    const std::string_view error = answer.errorName;
+    if (error == "org.freedesktop.DBus.Error.ServiceUnknown" || error == "org.freedesktop.DBus.Error.NameHasNoOwner") {
+        return ReadError{Failure::NotRunning, "Error: NetworkManager is not running."};
+    }
+    if (error == "org.freedesktop.DBus.Error.NoReply" || error == "org.freedesktop.DBus.Error.Timeout" ||
+        error == "org.freedesktop.DBus.Error.TimedOut") {
+        return ReadError{Failure::TimedOut, "Error: NetworkManager did not answer within " +
+                                                std::to_string(timeoutMicroseconds / 1000) + " ms."};
+    }
+    if (error == "org.freedesktop.NetworkManager.UnknownDevice") {
+        return ReadError{Failure::NotFound, "Error: Device '" + std::string(name) + "' not found."};
+    }
+    if (error == "org.freedesktop.NetworkManager.Settings.InvalidConnection" ||
+        error == "org.freedesktop.DBus.Error.UnknownObject" || error == "org.freedesktop.DBus.Error.UnknownMethod") {
+        return ReadError{Failure::NotFound, "Error: '" + std::string(name) + "' is gone (" + answer.errorMessage + ")."};
+    }
+    return ReadError{Failure::Other, "Error: " + answer.errorName + ": " + answer.errorMessage};
+}
+
+bool readProperties(sd_bus_message* reply, Properties& properties)
+{
+    return readDictionary(reply, properties, "");
+}
+
+bool readProperty(sd_bus_message* reply, const std::string& name, Properties& properties)
+{
+    Value value;
+    if (!readValue(reply, value)) {
+        return false;
+    }
+    properties.insert_or_assign(name, std::move(value));
+    return true;
+}
+
+bool readSettings(sd_bus_message* reply, Properties& settings)
+{
+    if (sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "{sa{sv}}") < 0) {
+        return false;
+    }
+    while (true) {
+        const int entry = sd_bus_message_enter_container(reply, SD_BUS_TYPE_DICT_ENTRY, "sa{sv}");
+        if (entry < 0) {
+            return false;
+        }
+        if (entry == 0) {
+            break;
+        }
+        const char* setting = nullptr;
+        if (sd_bus_message_read(reply, "s", &setting) < 0 ||
+            !readDictionary(reply, settings, std::string(setting) + ".") || sd_bus_message_exit_container(reply) < 0) {
+            return false;
+        }
+    }
+    return sd_bus_message_exit_container(reply) >= 0;
+}
+
+} // namespace nm

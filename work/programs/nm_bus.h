@@ -1,0 +1,113 @@
+// NetworkManager's D-Bus interface as the reader asks it: one connection to
+// the system bus, calls sent together and answered together (a batch costs
+// one round trip however many calls it holds), and the answers' property
+// dictionaries read into plain values.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <systemd/sd-bus.h>
+
+namespace nm {
+
+inline constexpr const char* service = "org.freedesktop.NetworkManager";
+inline constexpr const char* managerPath = "/org/freedesktop/NetworkManager";
+inline constexpr const char* settingsPath = "/org/freedesktop/NetworkManager/Settings";
+
+// Why a read failed, as the exit status nmcli gives for the same failure
+// (and the status a bound gives), so that the scripts read both alike.
+enum class Failure : int {
+    Other = 1,
+    Usage = 2,
+    NotRunning = 8,
+    NotFound = 10,
+    TimedOut = 142,
+};
+
+// A failed read: the status and the line said on standard error.
+struct ReadError {
+    Failure failure;
+    std::string message;
+};
+
+struct MessageUnref {
+    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
+
+// One method call of a batch: where it goes, and how its arguments are added.
+struct Call {
+    std::string path;
+    std::string interface;
+    std::string member;
+    std::function<int(sd_bus_message*)> appendArguments;
+};
+
+// The answer to one call: its reply, or the D-Bus error it met.
+struct Answer {
+    Message reply;
+    std::string errorName;
+    std::string errorMessage;
+    bool failed() const { return !reply; }
+};
+
+class Bus {
+public:
+    // Connects to the system bus; every call then waits at most
+    // timeoutMicroseconds for its answer.
+    static std::variant<std::unique_ptr<Bus>, ReadError> connect(std::uint64_t timeoutMicroseconds);
+    ~Bus();
+    Bus(const Bus&) = delete;
+    Bus& operator=(const Bus&) = delete;
+
+    // Sends every call, then waits until each has its answer (or its
+    // timeout), in the order given. NetworkManager is never started by a
+    // call: one that is not running is an answer.
+    std::vector<Answer> ask(const std::vector<Call>& calls);
+
+    std::uint64_t timeoutMicroseconds() const { return timeout_; }
+
+private:
+    Bus(sd_bus* bus, std::uint64_t timeoutMicroseconds);
+    sd_bus* bus_;
+    std::uint64_t timeout_;
+};
+
+// Property calls on NetworkManager's objects.
+Call getAll(std::string path, std::string interface);
+Call get(std::string path, std::string interface, std::string property);
+
+// The failure an error answer stands for; NAME is what the call looked
+// for, for the message (a device's name, a profile's UUID).
+ReadError failureOf(const Answer& answer, std::string_view name, std::uint64_t timeoutMicroseconds);
+
+// A value of a property dictionary as the reader uses it.
+using Fields = std::vector<std::map<std::string, std::string, std::less<>>>;
+struct Value {
+    std::string text;              // s, o
+    std::optional<std::uint32_t> number; // u
+    std::vector<std::uint32_t> numbers;  // au
+    Fields records;                // aa{sv} of s and u members, u written in decimal
+    std::vector<std::uint8_t> bytes;     // ay
+    std::map<std::string, std::string, std::less<>> strings; // a{sv} of strings
+};
+using Properties = std::map<std::string, Value, std::less<>>;
+
+// Reads the a{sv} of a GetAll reply, or the v of a Get reply as the
+// property NAME; values of other types are skipped. False when the reply
+// is not what it should be.
+bool readProperties(sd_bus_message* reply, Properties& properties);
+bool readProperty(sd_bus_message* reply, const std::string& name, Properties& properties);
+
+// Reads the a{sa{sv}} of a profile's GetSettings reply as "setting.key".
+bool readSettings(sd_bus_message* reply, Properties& settings);
+
+} // namespace nm

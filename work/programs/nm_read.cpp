@@ -1,0 +1,473 @@
+// nm_read [--timeout SECONDS] devices
+// nm_read [--timeout SECONDS] device NAME
+// nm_read [--timeout SECONDS] profile UUID FIELD[,FIELD...]
+// nm_read [--timeout SECONDS] permissions
+//
+// Reads NetworkManager's facts from its D-Bus interface and prints them as
+// nmcli's terse output prints the same facts, so that the scripts parse
+// both alike:
+//   devices      NAME:TYPE:STATE a device, as nmcli -t -f DEVICE,TYPE,STATE
+//                device (by state, the most advanced first)
+//   device       GENERAL.TYPE, .VENDOR, .PRODUCT, .HWADDR, .STATE,
+//                .CONNECTION, .CON-UUID, IP4.ADDRESS, .GATEWAY, .DNS and
+//                DHCP4, as nmcli -t -f (those fields) device show NAME
+//   profile      the fields of profile UUID, one a line, as nmcli -g FIELDS
+//                connection show UUID, for ipv4.method, ipv4.addresses and
+//                802-11-wireless.ssid
+//   permissions  ACTION:RESULT for each change polkit guards, as
+//                NetworkManager's GetPermissions answers
+//
+// nmcli asks NetworkManager for every device and profile it knows before it
+// prints one; this asks for the objects it prints and nothing else, all the
+// calls that do not depend on each other in one round trip, so a read
+// costs one program start and two or three round trips however many
+// devices there are.
+//
+// Every call waits at most SECONDS (default 10) for its answer. Exit status
+// as nmcli's for the same failure, the reason on standard error: 0, 1 for
+// a failure of another kind, 2 for a malformed command line, 8 when
+// NetworkManager is not running, 10 for a device or profile it does not
+// know, and 142 (as a bound that ended the program) when it did not answer.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "device_words.h"
+#include "nm_bus.h"
+#include "seconds.h"
+
+namespace {
+
+using nm::Answer;
+using nm::Bus;
+using nm::Call;
+using nm::Failure;
+using nm::Properties;
+using nm::ReadError;
+
+constexpr const char* deviceInterface = "org.freedesktop.NetworkManager.Device";
+constexpr unsigned long defaultMilliseconds = 10000;
+
+int failWith(const ReadError& error)
+{
+    std::fprintf(stderr, "%s\n", error.message.c_str());
+    return static_cast<int>(error.failure);
+}
+
+ReadError malformed(std::string_view what)
+{
+    return ReadError{Failure::Other, "Error: NetworkManager's answer to " + std::string(what) + " is not what it should be."};
+}
+
+// The object path a method returned (GetDeviceByIpIface, GetConnectionByUuid).
+bool readPath(const Answer& answer, std::string& path)
+{
+    const char* value = nullptr;
+    if (sd_bus_message_read(answer.reply.get(), "o", &value) < 0) {
+        return false;
+    }
+    path = value;
+    return true;
+}
+
+const std::string& textOf(const Properties& properties, std::string_view key)
+{
+    static const std::string none;
+    const auto found = properties.find(key);
+    return found == properties.end() ? none : found->second.text;
+}
+
+std::uint32_t numberOf(const Properties& properties, std::string_view key)
+{
+    const auto found = properties.find(key);
+    return found == properties.end() || !found->second.number ? 0 : *found->second.number;
+}
+
+bool isObject(const std::string& path)
+{
+    return !path.empty() && path != "/";
+}
+
+// A secondary object (a device's addresses, its lease) that is gone by the
+// time it is asked for was being replaced: the device has none this moment.
+bool gone(const Answer& answer)
+{
+    return answer.errorName == "org.freedesktop.DBus.Error.UnknownObject" ||
+           answer.errorName == "org.freedesktop.DBus.Error.UnknownMethod";
+}
+
+// Calls that may not be made (an object the device does not have) keep
+// their place in a batch as an empty call and an empty answer.
+struct Batch {
+    std::vector<Call> calls;
+    std::vector<bool> made;
+
+    std::size_t add(std::optional<Call> call)
+    {
+        made.push_back(call.has_value());
+        calls.push_back(call ? std::move(*call) : Call{});
+        return calls.size() - 1;
+    }
+
+    std::vector<Answer> ask(Bus& bus) const
+    {
+        std::vector<Call> wanted;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (made[i]) {
+                wanted.push_back(calls[i]);
+            }
+        }
+        std::vector<Answer> answers = bus.ask(wanted);
+        std::vector<Answer> placed(calls.size());
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (made[i]) {
+                placed[i] = std::move(answers[next++]);
+            }
+        }
+        return placed;
+    }
+};
+
+// Reads a property answer into PROPERTIES; an object that is gone leaves
+// them empty. Sets ERROR on any other failure.
+bool take(const Answer& answer, std::string_view what, const Bus& bus, Properties& properties,
+          std::optional<ReadError>& error, const std::string* single = nullptr)
+{
+    if (!answer.reply && answer.errorName.empty()) {
+        return true;
+    }
+    if (answer.failed()) {
+        if (!gone(answer)) {
+            error = nm::failureOf(answer, what, bus.timeoutMicroseconds());
+        }
+        return !error;
+    }
+    const bool read = single ? nm::readProperty(answer.reply.get(), *single, properties)
+                             : nm::readProperties(answer.reply.get(), properties);
+    if (!read) {
+        error = malformed(what);
+    }
+    return read;
+}
+
+std::optional<Call> when(bool wanted, Call call)
+{
+    return wanted ? std::optional<Call>(std::move(call)) : std::nullopt;
+}
+
+int showDevice(Bus& bus, const std::string& name)
+{
+    const auto found = bus.ask({Call{nm::managerPath, nm::service, "GetDeviceByIpIface",
+                                     [&name](sd_bus_message* m) { return sd_bus_message_append(m, "s", name.c_str()); }}});
+    if (found[0].failed()) {
+        return failWith(nm::failureOf(found[0], name, bus.timeoutMicroseconds()));
+    }
+    std::string path;
+    if (!readPath(found[0], path)) {
+        return failWith(malformed("GetDeviceByIpIface"));
+    }
+    Properties device;
+    std::optional<ReadError> error;
+    const auto all = bus.ask({nm::getAll(path, deviceInterface)});
+    if (all[0].failed()) {
+        return failWith(nm::failureOf(all[0], name, bus.timeoutMicroseconds()));
+    }
+    if (!nm::readProperties(all[0].reply.get(), device)) {
+        return failWith(malformed("the device's properties"));
+    }
+    const std::uint32_t type = numberOf(device, "DeviceType");
+    const std::string& active = textOf(device, "ActiveConnection");
+    const std::string& ip4 = textOf(device, "Ip4Config");
+    const std::string& dhcp4 = textOf(device, "Dhcp4Config");
+    Batch batch;
+    const std::size_t genericAt = batch.add(
+        when(type == nm::deviceTypeGeneric, nm::get(path, std::string(deviceInterface) + ".Generic", "TypeDescription")));
+    const std::size_t activeAt = batch.add(when(isObject(active), nm::getAll(active, "org.freedesktop.NetworkManager.Connection.Active")));
+    const std::size_t ip4At = batch.add(when(isObject(ip4), nm::getAll(ip4, "org.freedesktop.NetworkManager.IP4Config")));
+    const std::size_t dhcpAt = batch.add(when(isObject(dhcp4), nm::get(dhcp4, "org.freedesktop.NetworkManager.DHCP4Config", "Options")));
+    const auto answers = batch.ask(bus);
+    Properties generic, connection, addresses, lease;
+    const std::string description = "TypeDescription";
+    const std::string options = "Options";
+    if (!take(answers[genericAt], name, bus, generic, error, &description) ||
+        !take(answers[activeAt], name, bus, connection, error) || !take(answers[ip4At], name, bus, addresses, error) ||
+        !take(answers[dhcpAt], name, bus, lease, error, &options)) {
+        return failWith(*error);
+    }
+
+    const std::uint32_t state = numberOf(device, "State");
+    const bool external =
+        state == nm::stateActivated && (numberOf(connection, "StateFlags") & nm::activationExternal) != 0;
+    const nm::Hardware hardware = nm::hardwareNames(textOf(device, "Interface"));
+    std::printf("GENERAL.TYPE:%s\n", nm::typeDescription(type, textOf(generic, "TypeDescription")).c_str());
+    std::printf("GENERAL.VENDOR:%s\n", hardware.vendor.c_str());
+    std::printf("GENERAL.PRODUCT:%s\n", hardware.product.c_str());
+    std::printf("GENERAL.HWADDR:%s\n", textOf(device, "HwAddress").c_str());
+    std::printf("GENERAL.STATE:%u (%s)\n", state, nm::stateText(state, external).c_str());
+    std::printf("GENERAL.CONNECTION:%s\n", textOf(connection, "Id").c_str());
+    std::printf("GENERAL.CON-UUID:%s\n", textOf(connection, "Uuid").c_str());
+    int index = 0;
+    if (const auto data = addresses.find("AddressData"); data != addresses.end()) {
+        for (const auto& record : data->second.records) {
+            const auto address = record.find("address");
+            const auto prefix = record.find("prefix");
+            if (address != record.end() && prefix != record.end()) {
+                std::printf("IP4.ADDRESS[%d]:%s/%s\n", ++index, address->second.c_str(), prefix->second.c_str());
+            }
+        }
+    }
+    std::printf("IP4.GATEWAY:%s\n", textOf(addresses, "Gateway").c_str());
+    index = 0;
+    if (const auto data = addresses.find("NameserverData"); data != addresses.end()) {
+        for (const auto& record : data->second.records) {
+            if (const auto address = record.find("address"); address != record.end()) {
+                std::printf("IP4.DNS[%d]:%s\n", ++index, address->second.c_str());
+            }
+        }
+    } else if (const auto numbers = addresses.find("Nameservers"); numbers != addresses.end()) {
+        // Addresses in network byte order, as the kernel keeps them.
+        for (const std::uint32_t server : numbers->second.numbers) {
+            const auto* octets = reinterpret_cast<const unsigned char*>(&server);
+            std::printf("IP4.DNS[%d]:%u.%u.%u.%u\n", ++index, octets[0], octets[1], octets[2], octets[3]);
+        }
+    }
+    index = 0;
+    if (const auto found = lease.find("Options"); found != lease.end()) {
+        for (const auto& [key, value] : found->second.strings) {
+            std::printf("DHCP4.OPTION[%d]:%s = %s\n", ++index, key.c_str(), value.c_str());
+        }
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+struct Listed {
+    std::string name;
+    std::string type;
+    std::uint32_t state;
+    std::string text;
+};
+
+int listDevices(Bus& bus)
+{
+    const auto found = bus.ask({Call{nm::managerPath, nm::service, "GetDevices", {}}});
+    if (found[0].failed()) {
+        return failWith(nm::failureOf(found[0], "the device list", bus.timeoutMicroseconds()));
+    }
+    std::vector<std::string> paths;
+    if (sd_bus_message_enter_container(found[0].reply.get(), SD_BUS_TYPE_ARRAY, "o") < 0) {
+        return failWith(malformed("GetDevices"));
+    }
+    const char* path = nullptr;
+    while (sd_bus_message_read(found[0].reply.get(), "o", &path) > 0) {
+        paths.emplace_back(path);
+    }
+    std::vector<Call> calls;
+    for (const auto& device : paths) {
+        calls.push_back(nm::getAll(device, deviceInterface));
+    }
+    const auto answers = bus.ask(calls);
+    std::vector<Properties> devices(paths.size());
+    std::optional<ReadError> error;
+    Batch details;
+    std::vector<std::pair<std::size_t, std::size_t>> genericAt, activeAt;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!take(answers[i], "the device list", bus, devices[i], error)) {
+            return failWith(*error);
+        }
+        if (numberOf(devices[i], "DeviceType") == nm::deviceTypeGeneric) {
+            genericAt.emplace_back(i, details.add(nm::get(paths[i], std::string(deviceInterface) + ".Generic", "TypeDescription")));
+        }
+        const std::string& active = textOf(devices[i], "ActiveConnection");
+        if (numberOf(devices[i], "State") == nm::stateActivated && isObject(active)) {
+            activeAt.emplace_back(i, details.add(nm::get(active, "org.freedesktop.NetworkManager.Connection.Active", "StateFlags")));
+        }
+    }
+    const auto more = details.ask(bus);
+    std::vector<Properties> extra(paths.size());
+    const std::string description = "TypeDescription";
+    const std::string flags = "StateFlags";
+    for (const auto& [device, at] : genericAt) {
+        if (!take(more[at], "the device list", bus, extra[device], error, &description)) {
+            return failWith(*error);
+        }
+    }
+    for (const auto& [device, at] : activeAt) {
+        if (!take(more[at], "the device list", bus, extra[device], error, &flags)) {
+            return failWith(*error);
+        }
+    }
+    std::vector<Listed> listed;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (devices[i].empty()) {
+            continue; // gone since the list was read
+        }
+        const std::uint32_t state = numberOf(devices[i], "State");
+        const bool external = (numberOf(extra[i], "StateFlags") & nm::activationExternal) != 0;
+        listed.push_back(Listed{textOf(devices[i], "Interface"),
+                                nm::typeDescription(numberOf(devices[i], "DeviceType"), textOf(extra[i], "TypeDescription")),
+                                state, nm::stateText(state, external)});
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        if (a.state != b.state) {
+            return a.state > b.state;
+        }
+        return a.type != b.type ? a.type < b.type : a.name < b.name;
+    });
+    for (const auto& device : listed) {
+        std::printf("%s:%s:%s\n", nm::terseEscaped(device.name).c_str(), nm::terseEscaped(device.type).c_str(),
+                    nm::terseEscaped(device.text).c_str());
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+// The SSID as nmcli prints it: its bytes where they are UTF-8, a '?' for
+// each byte that is not.
+std::string ssidText(const std::vector<std::uint8_t>& bytes)
+{
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::uint8_t lead = bytes[i];
+        std::size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3
+                                          : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+        for (std::size_t k = 1; length != 0 && k < length; ++k) {
+            if (i + k >= bytes.size() || (bytes[i + k] & 0xc0) != 0x80) {
+                length = 0;
+            }
+        }
+        if (length == 0) {
+            text += '?';
+            ++i;
+            continue;
+        }
+        text.append(reinterpret_cast<const char*>(bytes.data() + i), length);
+        i += length;
+    }
+    return text;
+}
+
+// The printed value of one field of a profile's settings, or nothing when
+// the profile has no such setting (nmcli prints no line for it then).
+std::optional<std::string> profileField(const Properties& settings, std::string_view field)
+{
+    const std::string_view setting = field.substr(0, field.rfind('.'));
+    const std::string prefix = std::string(setting) + ".";
+    const auto first = settings.lower_bound(prefix);
+    if (first == settings.end() || first->first.compare(0, prefix.size(), prefix) != 0) {
+        return std::nullopt;
+    }
+    if (field == "ipv4.addresses") {
+        std::string joined;
+        if (const auto data = settings.find("ipv4.address-data"); data != settings.end()) {
+            for (const auto& record : data->second.records) {
+                const auto address = record.find("address");
+                const auto prefixLength = record.find("prefix");
+                if (address != record.end() && prefixLength != record.end()) {
+                    joined += (joined.empty() ? "" : ", ") + address->second + "/" + prefixLength->second;
+                }
+            }
+        }
+        return joined;
+    }
+    if (field == "802-11-wireless.ssid") {
+        const auto found = settings.find(field);
+        return found == settings.end() ? std::string() : ssidText(found->second.bytes);
+    }
+    return textOf(settings, field);
+}
+
+int showProfile(Bus& bus, const std::string& uuid, std::string_view fields)
+{
+    const auto found = bus.ask({Call{nm::settingsPath, "org.freedesktop.NetworkManager.Settings", "GetConnectionByUuid",
+                                     [&uuid](sd_bus_message* m) { return sd_bus_message_append(m, "s", uuid.c_str()); }}});
+    if (found[0].failed()) {
+        if (found[0].errorName == "org.freedesktop.NetworkManager.Settings.InvalidConnection") {
+            return failWith(ReadError{Failure::NotFound, "Error: " + uuid + " - no such connection profile."});
+        }
+        return failWith(nm::failureOf(found[0], uuid, bus.timeoutMicroseconds()));
+    }
+    std::string path;
+    if (!readPath(found[0], path)) {
+        return failWith(malformed("GetConnectionByUuid"));
+    }
+    const auto answer = bus.ask({Call{path, "org.freedesktop.NetworkManager.Settings.Connection", "GetSettings", {}}});
+    if (answer[0].failed()) {
+        return failWith(nm::failureOf(answer[0], uuid, bus.timeoutMicroseconds()));
+    }
+    Properties settings;
+    if (!nm::readSettings(answer[0].reply.get(), settings)) {
+        return failWith(malformed("GetSettings"));
+    }
+    while (!fields.empty()) {
+        const std::size_t comma = fields.find(',');
+        const std::string_view field = fields.substr(0, comma);
+        fields = comma == std::string_view::npos ? std::string_view() : fields.substr(comma + 1);
+        if (const auto value = profileField(settings, field)) {
+            std::printf("%s\n", nm::terseEscaped(*value).c_str());
+        }
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int showPermissions(Bus& bus)
+{
+    const auto answer = bus.ask({Call{nm::managerPath, nm::service, "GetPermissions", {}}});
+    if (answer[0].failed()) {
+        return failWith(nm::failureOf(answer[0], "the permissions", bus.timeoutMicroseconds()));
+    }
+    sd_bus_message* reply = answer[0].reply.get();
+    if (sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "{ss}") < 0) {
+        return failWith(malformed("GetPermissions"));
+    }
+    const char* action = nullptr;
+    const char* result = nullptr;
+    while (sd_bus_message_read(reply, "{ss}", &action, &result) > 0) {
+        std::printf("%s:%s\n", action, result);
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int usage()
+{
+    std::fputs("usage: nm_read [--timeout SECONDS] devices | device NAME | profile UUID FIELD[,FIELD...] | permissions\n",
+               stderr);
+    return static_cast<int>(Failure::Usage);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> words(argv + 1, argv + argc);
+    unsigned long milliseconds = defaultMilliseconds;
+    if (words.size() >= 2 && words[0] == "--timeout") {
+        milliseconds = parseMilliseconds(words[1]);
+        if (milliseconds == 0) {
+            return usage();
+        }
+        words.erase(words.begin(), words.begin() + 2);
+    }
+    const auto mode = words.empty() ? std::string() : words[0];
+    const bool wellFormed = (mode == "devices" && words.size() == 1) || (mode == "device" && words.size() == 2) ||
+                            (mode == "profile" && words.size() == 3) || (mode == "permissions" && words.size() == 1);
+    if (!wellFormed) {
+        return usage();
+    }
+    auto connected = Bus::connect(static_cast<std::uint64_t>(milliseconds) * 1000);
+    if (auto* error = std::get_if<ReadError>(&connected)) {
+        return failWith(*error);
+    }
+    Bus& bus = *std::get<std::unique_ptr<Bus>>(connected);
+    if (mode == "devices") {
+        return listDevices(bus);
+    }
+    if (mode == "device") {
+        return showDevice(bus, words[1]);
+    }
+    if (mode == "profile") {
+        return showProfile(bus, words[1], words[2]);
+    }
+    return showPermissions(bus);
+}

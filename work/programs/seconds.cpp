@@ -1,0 +1,45 @@
+#include "seconds.h"
+
+#include <cstddef>
+
+namespace {
+
+// A day: anything longer is a mistake rather than a bound.
+constexpr unsigned long maximumMilliseconds = 86400UL * 1000;
+constexpr std::size_t maximumWholeDigits = 5;
+constexpr std::size_t maximumDecimals = 3;
+
+} // namespace
+
+// Whole seconds of one to five digits, optionally a point and one to three
+// decimals.
+unsigned long parseMilliseconds(std::string_view text)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimals = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || whole.size() > maximumWholeDigits || decimals.size() > maximumDecimals ||
+        (point != std::string_view::npos && decimals.empty())) {
+        return 0;
+    }
+    unsigned long milliseconds = 0;
+    for (const char c : whole) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        milliseconds = milliseconds * 10 + static_cast<unsigned long>(c - '0');
+    }
+    std::size_t scaled = 0;
+    for (const char c : decimals) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        milliseconds = milliseconds * 10 + static_cast<unsigned long>(c - '0');
+        ++scaled;
+    }
+    for (; scaled < maximumDecimals; ++scaled) {
+        milliseconds *= 10;
+    }
+    return milliseconds <= maximumMilliseconds ? milliseconds : 0;
+}
+
