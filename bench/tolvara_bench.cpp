@@ -8,8 +8,8 @@
 #include "bridge/exchange_file.h"
 #include "bridge/script_runner.h"
 #include "e2e/sandbox_queries.h"
-#include "platform/message_box.h"
-#include "platform/process.h"
+#include "widgets/message_box.h"
+#include "command_line_split.h"
 
 #include <QApplication>
 #include <QComboBox>

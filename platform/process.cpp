@@ -1,13 +1,13 @@
 #include "platform/process.h"
 
+#include "platform/child_wait_scope.h"
 #include "platform/platform_error.h"
-
+#include "platform/program_lookup.h"
 #include "platform/system_error_text.h"
 
-#include <QApplication>
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
@@ -28,103 +28,6 @@
 #include <vector>
 
 extern char** environ;
-
-QStringList splitCommandLine(const QString& commandLine)
-{
-    QStringList arguments;
-    QString current;
-    bool inArgument = false;
-    bool inQuotes = false;
-    const qsizetype length = commandLine.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        const QChar c = commandLine.at(i);
-        if (c == u'\\') {
-            qsizetype slashes = 0;
-            while (i < length && commandLine.at(i) == u'\\') {
-                ++slashes;
-                ++i;
-            }
-            if (i < length && commandLine.at(i) == u'"') {
-                current.append(QString(slashes / 2, u'\\'));
-                if (slashes % 2 == 1) {
-                    current.append(u'"');
-                } else {
-                    inQuotes = !inQuotes;
-                }
-            } else {
-                current.append(QString(slashes, u'\\'));
-                --i;
-            }
-            inArgument = true;
-        } else if (c == u'"') {
-            if (inQuotes && i + 1 < length && commandLine.at(i + 1) == u'"') {
-                current.append(u'"');
-                ++i;
-            } else {
-                inQuotes = !inQuotes;
-            }
-            inArgument = true;
-        } else if ((c == u' ' || c == u'\t') && !inQuotes) {
-            if (inArgument) {
-                arguments.append(current);
-                current.clear();
-                inArgument = false;
-            }
-        } else {
-            current.append(c);
-            inArgument = true;
-        }
-    }
-    if (inArgument) {
-        arguments.append(current);
-    }
-    return arguments;
-}
-
-namespace {
-
-QString ownExecutableDirectory()
-{
-    const QFileInfo self(QStringLiteral("/proc/self/exe"));
-    return QFileInfo(self.symLinkTarget()).absolutePath();
-}
-
-bool isExecutableFile(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && info.isExecutable();
-}
-
-} // namespace
-
-QString findProgram(const QString& program)
-{
-    if (program.isEmpty()) {
-        return {};
-    }
-    if (program.startsWith(u'/')) {
-        return isExecutableFile(program) ? program : QString();
-    }
-    const QString besideTool = ownExecutableDirectory() + u'/' + program;
-    if (isExecutableFile(besideTool)) {
-        return besideTool;
-    }
-    if (program.contains(u'/')) {
-        return {};
-    }
-    const QString path = qEnvironmentVariable("PATH");
-    for (const QString& directory : path.split(u':')) {
-        // An empty or relative PATH entry would search the current directory.
-        if (!directory.startsWith(u'/')) {
-            continue;
-        }
-        const QString candidate = directory + u'/' + program;
-        if (isExecutableFile(candidate)) {
-            return candidate;
-        }
-    }
-    return {};
-}
 
 namespace {
 
@@ -167,22 +70,15 @@ private:
     posix_spawnattr_t attributes_;
 };
 
-ChildWaitScope& installedWaitScope()
-{
-    static ChildWaitScope scope;
-    return scope;
-}
-
 // glibc's own wrapper is not declared for C++ in every version.
 int openPidfd(pid_t pid)
 {
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
-bool inGuiThread()
+bool inApplicationThread()
 {
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr &&
-           QThread::currentThread() == QCoreApplication::instance()->thread();
+    return QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 // Waits until the pidfd says the child has ended, at most until deadline.
@@ -193,8 +89,8 @@ bool awaitExit(int pidfd, std::chrono::steady_clock::time_point deadline)
         return std::max(milliseconds(0),
                         std::chrono::duration_cast<milliseconds>(deadline - std::chrono::steady_clock::now()));
     };
-    if (inGuiThread()) {
-        const std::shared_ptr<void> whileWaiting = installedWaitScope() ? installedWaitScope()() : nullptr;
+    if (inApplicationThread()) {
+        const std::shared_ptr<void> whileWaiting = enterChildWait();
         QEventLoop loop;
         QSocketNotifier notifier(pidfd, QSocketNotifier::Read);
         QObject::connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
@@ -246,16 +142,6 @@ void endProcessGroup(pid_t pid, int pidfd)
 }
 
 } // namespace
-
-void setChildWaitScope(ChildWaitScope scope)
-{
-    installedWaitScope() = std::move(scope);
-}
-
-int runProcessAndWait(const QString& commandLine, milliseconds timeLimit)
-{
-    return runProcessAndWait(splitCommandLine(commandLine), timeLimit);
-}
 
 int runProcessAndWait(const QStringList& arguments, milliseconds timeLimit)
 {

@@ -4,19 +4,6 @@
 #include <QStringList>
 
 #include <chrono>
-#include <functional>
-#include <memory>
-
-// Splits a command line into arguments the way Windows programs do: blanks
-// separate, double quotes group (and are removed), two quotes inside a quoted
-// run stand for one quote, a backslash run before a quote halves.
-QStringList splitCommandLine(const QString& commandLine);
-
-// The program a command names: an absolute path as given, a relative path with
-// a slash against the tool's own folder, otherwise a file of that name beside
-// the tool's own executable, then on PATH. The current directory is never
-// searched. Returns an empty text when nothing executable is found.
-QString findProgram(const QString& program);
 
 // How long runProcessAndWait lets a child run unless told otherwise: longer
 // than any password prompt a child may be waiting for.
@@ -27,19 +14,16 @@ inline constexpr std::chrono::milliseconds defaultProcessTimeLimit = std::chrono
 // directory, no other descriptors) and waits for it to end. Returns the exit
 // status (128 + signal for a child killed by a signal).
 //
-// While it waits, a running Qt application keeps painting and answering the
-// window system (the wait runs its event loop), with the wait scope below
-// in place.
+// The first argument names the program as findProgram (program_lookup.h)
+// finds it. While it waits, a running Qt application keeps painting and
+// answering the window system (the wait runs its event loop), inside the
+// ChildWaitScope in place (child_wait_scope.h).
 //
 // A child still running after timeLimit is ended with its whole process group
 // (SIGTERM, then SIGKILL) and PlatformError is raised naming the command
 // line. PlatformError naming the command line is raised as well when the
 // process cannot be created.
 int runProcessAndWait(const QStringList& arguments,
-                      std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
-
-// The same for a command line that comes as text, split by splitCommandLine.
-int runProcessAndWait(const QString& commandLine,
                       std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
 
 // What becomes of a child's standard error: the tool's own, or kept for the
@@ -86,9 +70,3 @@ private:
 StartedProcess startProcess(const QStringList& arguments,
                             std::chrono::milliseconds timeLimit = defaultProcessTimeLimit,
                             ChildErrorOutput errors = ChildErrorOutput::Inherited);
-
-// What the application does while runProcessAndWait waits in its event
-// loop: made when such a wait begins and destroyed when it ends (the window
-// drops input and shows a busy cursor). None unless set.
-using ChildWaitScope = std::function<std::shared_ptr<void>()>;
-void setChildWaitScope(ChildWaitScope scope);

@@ -1,7 +1,7 @@
 // The real message box, not the recording seam: what a person sees.
 #include "window_fixture.h"
 
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 
 #include <QApplication>
 #include <QLabel>

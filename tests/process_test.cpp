@@ -1,4 +1,5 @@
-#include "platform/process.h"
+#include "command_line_split.h"
+#include "platform/program_lookup.h"
 
 #include "platform/platform_error.h"
 #include "process_state.h"

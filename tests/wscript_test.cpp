@@ -1,5 +1,5 @@
 // The wscript stand-in that runs the adapter scripts (platform/wscript).
-#include "platform/process.h"
+#include "command_line_split.h"
 
 #include "temporary_work_folder.h"
 

@@ -1,13 +1,14 @@
 #!/bin/sh
 # Refuses an include that runs upward. Each folder is one library and one
-# layer; the layers, lowest first, are in LAYERS. A file may include headers
+# layer; the layers, lowest first, are the lines of SOURCE_DIR/LAYERS (which
+# CMake reads too). A file may include headers
 # of its own folder and of the folders below it, named by their folder
 # ("bridge/exchange_file.h"); nothing else in quotes.
 #   check-layers.sh SOURCE_DIR
 set -u
 cd "${1:?usage: check-layers.sh SOURCE_DIR}" || exit 2
 
-LAYERS="platform bridge widgets about window app"
+LAYERS=$(cat LAYERS) || exit 2
 
 # Sets below to the layers at or below LAYER.
 layers_up_to() {

@@ -1,6 +1,6 @@
 #include "widgets/error_display.h"
 
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 #include "platform/platform_error.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "widgets/outcome_box.h"
 
-#include "platform/message_box.h"
+#include "widgets/message_box.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "window/Unit1.h"
 
 #include "about/ABOUT.h"
-#include "platform/message_box.h"
-#include "platform/process.h"
+#include "widgets/message_box.h"
+#include "platform/child_wait_scope.h"
 #include "widgets/app_font.h"
 #include "widgets/busy_while_script_runs.h"
 #include "widgets/fixed_label.h"
@@ -65,14 +65,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     buildLayout();
     buildMenu();
     connectHandlers();
-    setChildWaitScope(busyWhileScriptRuns);
     loadAdapterList(adapterList);
 }
 
-TForm1::~TForm1()
-{
-    setChildWaitScope({});
-}
+TForm1::~TForm1() = default;
 
 void TForm1::buildLayout()
 {
@@ -234,6 +230,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::executeScript(AdapterScript script)
 {
+    const ChildWaitScope busy(busyWhileScriptRuns);
     runAdapterScript(script);
 }
 

@@ -105,8 +105,8 @@ private:
     };
     static StartedAdapterList startAdapterList();
     void loadAdapterList(StartedAdapterList& started);
-    void loadAdapterListWithData(StartedAdapterScript& script);
-    void loadAdapterListFirstRun(StartedAdapterScript& script);
+    void loadAdapterListWithData();
+    void loadAdapterListFirstRun();
     void appendAdapters(const ExchangeFile& list);
 
     // window/configuration_view.cpp: the configuration view's pieces.

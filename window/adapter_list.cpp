@@ -1,12 +1,14 @@
 // Construction's adapter list and the remembered selection.
 #include "window/Unit1.h"
 
+#include "widgets/busy_while_script_runs.h"
 #include "widgets/selector_index.h"
 #include "bridge/adapter_scripts.h"
 #include "bridge/exchange_file.h"
 #include "bridge/exchange_names.h"
 #include "bridge/script_runner.h"
 #include "bridge/text_compare.h"
+#include "platform/child_wait_scope.h"
 #include "platform/file_system.h"
 #include "platform/integer_conversion.h"
 
@@ -38,10 +40,14 @@ TForm1::StartedAdapterList TForm1::startAdapterList()
 
 void TForm1::loadAdapterList(StartedAdapterList& started)
 {
+    {
+        const ChildWaitScope busy(busyWhileScriptRuns);
+        started.script.wait();
+    }
     if (started.firstRun) {
-        loadAdapterListFirstRun(started.script);
+        loadAdapterListFirstRun();
     } else {
-        loadAdapterListWithData(started.script);
+        loadAdapterListWithData();
     }
 }
 
@@ -52,9 +58,8 @@ void TForm1::appendAdapters(const ExchangeFile& list)
     }
 }
 
-void TForm1::loadAdapterListWithData(StartedAdapterScript& script)
+void TForm1::loadAdapterListWithData()
 {
-    script.wait();
     const ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
     appendAdapters(adapters);
     const QString currentList = adapters.text();
@@ -81,9 +86,8 @@ void TForm1::loadAdapterListWithData(StartedAdapterScript& script)
     refreshSkipping({RefreshStep::SaveIndex});
 }
 
-void TForm1::loadAdapterListFirstRun(StartedAdapterScript& script)
+void TForm1::loadAdapterListFirstRun()
 {
-    script.wait();
     ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
     appendAdapters(adapters);
     adapters.saveToFile(ExchangeNames::lastTimeNetworkAdapterList);

@@ -12,9 +12,10 @@ check "the tree as it is" sh "$source/tools/check-layers.sh" "$source"
 refused() {
     rm -rf "$root/tree"
     mkdir "$root/tree"
-    for folder in platform bridge widgets about window app; do
+    cp "$source/LAYERS" "$root/tree/LAYERS"
+    while IFS= read -r folder; do
         cp -R "$source/$folder" "$root/tree/$folder"
-    done
+    done <"$source/LAYERS"
     printf '#include "%s"\n' "$2" >>"$root/tree/$1"
     ! sh "$source/tools/check-layers.sh" "$root/tree" 2>/dev/null
 }
