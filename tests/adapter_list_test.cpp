@@ -1,4 +1,5 @@
 #include "window_fixture.h"
+#include "raised_error.h"
 
 #include "platform/platform_error.h"
 
@@ -150,11 +151,6 @@ TEST_F(AdapterListTest, ConstructionErrorsNameTheFile)
                 QFile::remove(folder.path("canned/networkAdapterList/networkAdapterList.dat"));
             }
         }
-        try {
-            makeForm();
-            ADD_FAILURE() << "constructed";
-        } catch (const PlatformError& error) {
-            EXPECT_TRUE(error.message().contains(QLatin1String(c.expected))) << error.message().toStdString();
-        }
+        EXPECT_TRUE(raisesErrorNaming([&] { makeForm(); }, {QLatin1String(c.expected)}));
     }
 }

@@ -1,4 +1,5 @@
 #include "bridge/exchange_file.h"
+#include "raised_error.h"
 
 #include "platform/platform_error.h"
 #include "temporary_work_folder.h"
@@ -81,13 +82,7 @@ TEST(ExchangeFileRead, InvalidUtf8AfterMarkRaisesNamingTheFile)
 {
     const TemporaryWorkFolder folder;
     folder.writeBytes("bad.dat", QByteArray("\xEF\xBB\xBF" "ab\xC3\x28" "\r\n"));
-    try {
-        ExchangeFile::read("bad.dat");
-        FAIL() << "no error raised";
-    } catch (const PlatformError& error) {
-        EXPECT_TRUE(error.message().contains("bad.dat")) << error.message().toStdString();
-        EXPECT_TRUE(error.message().contains("UTF-8"));
-    }
+    EXPECT_TRUE(raisesErrorNaming([] { ExchangeFile::read("bad.dat"); }, {"bad.dat", "UTF-8"}));
 }
 
 TEST(ExchangeFileRead, InvalidBytesWithoutMarkAreReplaced)
@@ -134,12 +129,7 @@ TEST(ExchangeFileRead, MissingFileAndMissingLineRaise)
     folder.writeBytes("empty.dat", QByteArray());
     const ExchangeFile empty = ExchangeFile::read("empty.dat");
     EXPECT_EQ(empty.count(), 0);
-    try {
-        empty.line(0);
-        FAIL() << "no error raised";
-    } catch (const PlatformError& error) {
-        EXPECT_TRUE(error.message().contains("empty.dat"));
-    }
+    EXPECT_TRUE(raisesErrorNaming([&] { empty.line(0); }, {"empty.dat"}));
 }
 
 TEST(ExchangeFileWrite, KeepsTheEncodingOfTheFileReadIntoTheList)
@@ -205,14 +195,8 @@ TEST(ExchangeFileWrite, FullDiskLeavesThePreviousFileIntact)
     EXPECT_THROW(writeExchangeLine("full/new.dat", QString(100000, u'y')), PlatformError);
     // A write small enough to stay in the file's buffer fails only when it is
     // flushed; that must be seen too, and name the file and the reason.
-    try {
-        writeExchangeLine("full/index.dat", "1");
-        ADD_FAILURE() << "a buffered write to a full disk reported success";
-    } catch (const PlatformError& error) {
-        EXPECT_TRUE(error.message().contains("full/index.dat")) << error.message().toStdString();
-        EXPECT_TRUE(error.message().contains(QStringLiteral("ディスクの空き容量が足りません")))
-            << error.message().toStdString();
-    }
+    EXPECT_TRUE(raisesErrorNaming([] { writeExchangeLine("full/index.dat", "1"); },
+                                  {"full/index.dat", QStringLiteral("ディスクの空き容量が足りません")}));
     ExchangeFile list;
     list.setText(QStringLiteral("lan0 - イーサネット\r\n"));
     EXPECT_THROW(list.saveToFile("full/index.dat"), PlatformError);

@@ -1,4 +1,5 @@
 #include "platform/integer_conversion.h"
+#include "raised_error.h"
 
 #include "platform/platform_error.h"
 
@@ -46,11 +47,6 @@ TEST(ConvertToInteger, RejectsEverythingElseNamingTheText)
 {
     for (const char* text : badCases) {
         SCOPED_TRACE(text);
-        try {
-            convertToInteger(QString::fromUtf8(text));
-            ADD_FAILURE() << "accepted";
-        } catch (const PlatformError& error) {
-            EXPECT_TRUE(error.message().contains(QString::fromUtf8(text)));
-        }
+        EXPECT_TRUE(raisesErrorNaming([&] { convertToInteger(QString::fromUtf8(text)); }, {QString::fromUtf8(text)}));
     }
 }

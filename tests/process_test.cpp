@@ -1,4 +1,5 @@
 #include "command_line_split.h"
+#include "raised_error.h"
 #include "platform/program_lookup.h"
 
 #include "platform/platform_error.h"
@@ -69,12 +70,8 @@ TEST(RunProcessAndWait, ChildGetsDevNullStdinTheCurrentDirectoryAndNoOtherDescri
 
 TEST(RunProcessAndWait, MissingProgramRaisesNamingTheCommandLine)
 {
-    try {
-        runProcessAndWait("no-such-program-tolvara a.vbs");
-        FAIL() << "no error raised";
-    } catch (const PlatformError& error) {
-        EXPECT_TRUE(error.message().contains("no-such-program-tolvara a.vbs")) << error.message().toStdString();
-    }
+    EXPECT_TRUE(raisesErrorNaming([] { runProcessAndWait("no-such-program-tolvara a.vbs"); },
+                                  {"no-such-program-tolvara a.vbs"}));
     EXPECT_THROW(runProcessAndWait(""), PlatformError);
 }
 

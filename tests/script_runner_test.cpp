@@ -1,4 +1,5 @@
 #include "bridge/script_runner.h"
+#include "raised_error.h"
 
 #include "platform/file_system.h"
 #include "platform/platform_error.h"
@@ -47,12 +48,8 @@ TEST(RunInWorkDirectory, ProgramThatCannotStartRaisesAfterRestoringTheDirectory)
     const TemporaryWorkFolder folder;
     folder.makeDirectory("work/data");
     const QString before = currentDirectory();
-    try {
-        runInWorkDirectory({"no-such-host-program", "networkAdapterList.vbs"});
-        FAIL() << "no error raised";
-    } catch (const PlatformError& error) {
-        EXPECT_TRUE(error.message().contains("no-such-host-program networkAdapterList.vbs"));
-    }
+    EXPECT_TRUE(raisesErrorNaming([] { runInWorkDirectory({"no-such-host-program", "networkAdapterList.vbs"}); },
+                                  {"no-such-host-program networkAdapterList.vbs"}));
     EXPECT_EQ(currentDirectory(), before);
 }
 

@@ -416,23 +416,38 @@ SETTLE_PAUSE=0.02
 SETTLE_WAIT_CS=100
 SETTLE_READS=20
 
+# Reads DEVICE's facts (read_device_facts) again and again, SETTLE_PAUSE
+# apart, until the command CONDITION [ARG...] succeeds on them: for at most
+# WAIT_CS hundredths of a second and READS reads, each bounded by the time
+# left. Returns 0 once CONDITION holds, 1 when the time or the reads ran
+# out first, and the read's status when a read failed: one that timed out
+# ends the wait, as NetworkManager is not answering and reading on cannot
+# help. Sets the dev_* facts, deadline_cs, now_cs and left_bound.
+read_facts_until() {
+    _read_facts_until_device=$1
+    _read_facts_until_left=$3
+    start_deadline "$2"
+    shift 3
+    while [ "$_read_facts_until_left" -gt 0 ] && time_left; do
+        read_device_facts "$_read_facts_until_device" "$left_bound" || return
+        "$@" && return 0
+        _read_facts_until_left=$((_read_facts_until_left - 1))
+        sleep "$SETTLE_PAUSE"
+    done
+    return 1
+}
+
 # read_device_facts again until its facts are settled, for about a second
 # (on Debian 12's NetworkManager the first answer always is); after that
-# the last answer stands. A read that timed out ends it: NetworkManager is
-# not answering, and reading on cannot help. Same results and status; sets
-# deadline_cs, now_cs and left_bound too, through start_deadline.
+# the last answer stands. Same results and status as read_device_facts;
+# sets what read_facts_until sets.
 read_settled_device_facts() {
     read_device_facts "$1" || return
     device_facts_settled && return 0
-    start_deadline "$SETTLE_WAIT_CS"
-    _read_settled_left=$SETTLE_READS
-    while :; do
-        _read_settled_left=$((_read_settled_left - 1))
-        [ "$_read_settled_left" -gt 0 ] && time_left || return 0
-        sleep "$SETTLE_PAUSE"
-        read_device_facts "$1" || return
-        device_facts_settled && return 0
-    done
+    sleep "$SETTLE_PAUSE"
+    read_facts_until "$1" "$SETTLE_WAIT_CS" $((SETTLE_READS - 1)) device_facts_settled
+    _read_settled_status=$?
+    [ "$_read_settled_status" -eq 1 ] || return "$_read_settled_status"
 }
 
 # Ends the script with the reason when the device's facts could not be

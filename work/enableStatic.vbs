@@ -83,16 +83,14 @@ ADDRESS_READS=40
 # 1 when the address did not show, with the read's status when a read
 # failed. Sets the dev_* facts, deadline_cs, now_cs and left_bound.
 address_shown() {
-    start_deadline "$ADDRESS_WAIT_CS"
-    _address_shown_left=$ADDRESS_READS
-    while [ "$_address_shown_left" -gt 0 ] && time_left; do
-        read_device_facts "$1" "$left_bound" || return
-        case " $dev_addresses " in
-            *" $2/"*) return 0 ;;
-        esac
-        _address_shown_left=$((_address_shown_left - 1))
-        sleep "$SETTLE_PAUSE"
-    done
+    read_facts_until "$1" "$ADDRESS_WAIT_CS" "$ADDRESS_READS" address_in_view "$2"
+}
+
+# Succeeds when ADDRESS is among the dev_addresses read.
+address_in_view() {
+    case " $dev_addresses " in
+        *" $1/"*) return 0 ;;
+    esac
     return 1
 }
 

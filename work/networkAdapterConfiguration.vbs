@@ -44,25 +44,33 @@ write_unknown() {
     write_lines networkAdapterConfiguration.dat "$1"
 }
 
-# Sets kernel_address (address/prefix) and kernel_dynamic (yes/no) for a device.
+# Sets kernel_address (address/prefix) and kernel_dynamic (yes/no) for a
+# device: its first address, dynamic when the kernel says an address is.
 read_kernel_facts() {
     kernel_address='' kernel_dynamic=no
-    # shellcheck disable=SC2046
-    set -- $(bounded_read ip -o -4 addr show dev "$1" 2>/dev/null)
-    while [ "$#" -gt 0 ]; do
-        case $1 in
-            inet) [ -z "$kernel_address" ] && kernel_address=${2:-} ;;
-            dynamic) kernel_dynamic=yes ;;
-        esac
-        shift
-    done
+    bounded_read_into "$DATA/.kernel" ip -o -4 addr show dev "$1" || :
+    while IFS= read -r _read_kernel_facts_line; do
+        # The line's words, split where ip puts blanks (no glob: set -f).
+        # shellcheck disable=SC2086
+        set -- $_read_kernel_facts_line
+        while [ "$#" -gt 0 ]; do
+            case $1 in
+                inet) [ -z "$kernel_address" ] && kernel_address=${2:-} ;;
+                dynamic) kernel_dynamic=yes ;;
+            esac
+            shift
+        done
+    done <"$DATA/.kernel"
 }
 
 # Sets kernel_gateway to the device's default route, if it has one.
 read_kernel_gateway() {
     kernel_gateway=''
-    # shellcheck disable=SC2046
-    set -- $(bounded_read ip -4 route show default dev "$1" 2>/dev/null)
+    bounded_read_into "$DATA/.kernel" ip -4 route show default dev "$1" || :
+    _read_kernel_gateway_line=''
+    IFS= read -r _read_kernel_gateway_line <"$DATA/.kernel" || :
+    # shellcheck disable=SC2086
+    set -- $_read_kernel_gateway_line
     [ "${1:-}" = default ] && [ "${2:-}" = via ] && kernel_gateway=${3:-}
 }
 

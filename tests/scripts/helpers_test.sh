@@ -15,6 +15,9 @@ cd "$root" || exit 1
 . "$work/adapter_common.sh"
 set +u
 
+# Succeeds when the command fails.
+fails() { ! "$@"; }
+
 # Names a caller may well use for its own values.
 caller_names="address prefix mask line device index entry n value fact facts text host a b c d kind name
 listing gateway dns uuid status why server old_ifs p o"
@@ -68,25 +71,22 @@ check "prefix_to_mask 20" test "$mask" = 255.255.240.0
 ipv4_address 198.051.100.007
 check "ipv4_address drops leading zeros" test "$ipv4" = 198.51.100.7
 for bad in 1.2.3 1.2.3.4.5 1.2.3.256 1..2.3 .1.2.3 1.2.3. "1.2.3.4 " -1.2.3.4 a.b.c.d ""; do
-    check "ipv4_address refuses [$bad]" sh -c '. "$1/adapter_common.sh"; ! ipv4_address "$2"' sh "$work" "$bad"
+    check "ipv4_address refuses [$bad]" fails ipv4_address "$bad"
 done
 for good in 1 8 24 32; do
     check "valid_prefix accepts [$good]" valid_prefix "$good"
 done
 for bad in "" 0 33 100 -1 2x "2 4" "24;reboot"; do
-    check "valid_prefix refuses [$bad]" sh -c '. "$1/adapter_common.sh"; ! valid_prefix "$2"' sh "$work" "$bad"
+    check "valid_prefix refuses [$bad]" fails valid_prefix "$bad"
 done
 saved_static_settings lan1 198.51.100.10
 check "saved settings for the same device and address" test "$saved_prefix $saved_gateway $saved_dns" = \
     "24 198.51.100.1 198.51.100.1 192.0.2.53"
-check "no saved settings for another address" sh -c '. "$1/adapter_common.sh"; ! saved_static_settings lan1 198.51.100.11' sh "$work"
-check "no saved settings for another device" sh -c '. "$1/adapter_common.sh"; ! saved_static_settings lan0 198.51.100.10' sh "$work"
+check "no saved settings for another address" fails saved_static_settings lan1 198.51.100.11
+check "no saved settings for another device" fails saved_static_settings lan0 198.51.100.10
 printf 'lan1\r\n12345678-1234-1234-1234-123456789012\r\n198.51.100.10/24\r\n198.51.100.1;reboot\r\n\r\n' \
     >"data/$STATIC_BEFORE_DHCP"
-check "a saved gateway that is not an address is refused" \
-    sh -c '. "$1/adapter_common.sh"; ! saved_static_settings lan1 198.51.100.10' sh "$work"
-
-fails() { ! "$@"; }
+check "a saved gateway that is not an address is refused" fails saved_static_settings lan1 198.51.100.10
 
 # A view of one moment, or one in the middle of a change.
 # addresses | gateway | DNS servers | lease's address | settled?
@@ -140,7 +140,7 @@ left_matches() {
     read_clock
     deadline_cs=$((now_cs + $1))
     if [ "$2" = passed ]; then
-        ! time_left
+        fails time_left
         return
     fi
     time_left || return 1
