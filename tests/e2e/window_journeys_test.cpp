@@ -61,17 +61,26 @@ protected:
 
     QString octets() const { return shownAddress(*form_); }
 
-    // Runs action with NetworkManager silent after the nmcli call that
-    // matches pattern ("nmcli ARGUMENTS"): the stand-in beside the test goes first on PATH
-    // for the scripts the window runs meanwhile, and goes away afterwards.
+    // Runs action with NetworkManager silent after the call that matches
+    // pattern ("nmcli ARGUMENTS", "nm_read ARGUMENTS"): the stand-in beside
+    // the test goes first on PATH as nmcli and takes the reader's place in
+    // work/ for the scripts the window runs meanwhile, and goes away
+    // afterwards.
     template <typename Action>
     void withNetworkManagerSilentAfter(const QByteArray& pattern, Action action)
     {
         folder_.makeDirectory("stall");
         folder_.writeBytes("stall/stall-after", pattern + '\n');
+        const QString reader = folder_.path("work/nm_read");
+        const QString realReader = folder_.path("stall/nm_read");
+        QFile::remove(realReader);
+        ASSERT_TRUE(QFile::rename(reader, realReader));
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/stalling_stand_in", reader));
         qputenv("TOLVARA_STALL_DIR", folder_.path("stall").toLocal8Bit());
         withStandInsFirstOnPath("stall", {{"stalling_stand_in", "nmcli"}}, action);
         qunsetenv("TOLVARA_STALL_DIR");
+        QFile::remove(reader);
+        ASSERT_TRUE(QFile::rename(realReader, reader));
         QFile::remove(folder_.path("stall/stalled"));
     }
 

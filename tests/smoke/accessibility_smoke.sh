@@ -3,17 +3,12 @@
 # box, over AT-SPI under Xvfb: names, roles, descriptions and enabled states.
 #   accessibility_smoke.sh BUILD_DIR
 # Prints one line per check and "N passed, N failed".
-set -u
-build=$(cd "${1:?usage: accessibility_smoke.sh BUILD_DIR}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(mktemp -d /tmp/tolvara-a11y.XXXXXX)
+usage="accessibility_smoke.sh BUILD_DIR"
+. "$(dirname "$0")/../lib/smoke_preamble.sh"
 xvfb_pid=
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$root"
+end_started() {
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
 }
-trap cleanup EXIT
-. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 . "$here/../lib/one_adapter_start.sh"
 

@@ -4,12 +4,8 @@
 # with 0, an argument the tool does not know ends with a line naming it and
 # status 2; none of them opens a window, runs a script or writes a file.
 #   command_line_test.sh BUILD_DIR
-set -u
-build=$(cd "${1:?usage: command_line_test.sh BUILD_DIR}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(mktemp -d /tmp/tolvara-command-line.XXXXXX)
-trap 'rm -rf "$root"' EXIT
-. "$here/../lib/check.sh"
+usage="command_line_test.sh BUILD_DIR"
+. "$(dirname "$0")/../lib/smoke_preamble.sh"
 . "$here/../lib/one_adapter_start.sh"
 
 make_one_adapter_start "$root/start"

@@ -4,10 +4,9 @@
 # Esc in it, and the menu's exit. Screenshots go to ARTIFACT_DIR.
 #   desktop_smoke.sh BUILD_DIR ARTIFACT_DIR
 # Prints one line per check and "N passed, N failed".
-set -u
-
-build=$(cd "${1:?usage: desktop_smoke.sh BUILD_DIR ARTIFACT_DIR}" && pwd)
-artifacts=${2:?usage: desktop_smoke.sh BUILD_DIR ARTIFACT_DIR}
+usage="desktop_smoke.sh BUILD_DIR ARTIFACT_DIR"
+. "$(dirname "$0")/../lib/smoke_preamble.sh"
+artifacts=${2:?usage: $usage}
 mkdir -p "$artifacts"
 artifacts=$(cd "$artifacts" && pwd)
 
@@ -15,18 +14,14 @@ for tool in Xvfb xdotool xwininfo import; do
     command -v "$tool" >/dev/null 2>&1 || { echo "desktop_smoke: $tool missing" >&2; exit 1; }
 done
 
-root=$(mktemp -d /tmp/tolvara-smoke.XXXXXX)
 xvfb_pid=
 tool_pid=
-cleanup() {
-    [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$root"
+end_started() {
+    [ -z "$tool_pid" ] || kill "$tool_pid" 2>/dev/null
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
 }
-trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-. "$(dirname "$0")/../lib/check.sh"
 . "$(dirname "$0")/../lib/xvfb.sh"
 . "$(dirname "$0")/../lib/one_adapter_start.sh"
 

@@ -2,18 +2,12 @@
 # Installs into a temporary prefix and starts the installed tool the way the
 # desktop entry does, from a per-user folder.
 #   install_test.sh BUILD_DIR
-set -u
-
-build=$(cd "${1:?usage: install_test.sh BUILD_DIR}" && pwd)
-root=$(mktemp -d /tmp/tolvara-install.XXXXXX)
+usage="install_test.sh BUILD_DIR"
+. "$(dirname "$0")/../lib/smoke_preamble.sh"
 tool_pid=
-cleanup() {
-    [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null
-    rm -rf "$root"
+end_started() {
+    [ -z "$tool_pid" ] || kill "$tool_pid" 2>/dev/null
 }
-trap cleanup EXIT
-
-. "$(dirname "$0")/../lib/check.sh"
 
 prefix=$root/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null

@@ -5,17 +5,12 @@
 # within a second; a start in another folder runs beside it; once the first
 # is killed with SIGKILL, a new start opens a window again.
 #   one_window_test.sh BUILD_DIR
-set -u
-build=$(cd "${1:?usage: one_window_test.sh BUILD_DIR}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(mktemp -d /tmp/tolvara-one-window.XXXXXX)
+usage="one_window_test.sh BUILD_DIR"
+. "$(dirname "$0")/../lib/smoke_preamble.sh"
 pids=
-cleanup() {
+end_started() {
     for pid in $pids; do kill -9 "$pid" 2>/dev/null; done
-    rm -rf "$root"
 }
-trap cleanup EXIT
-. "$here/../lib/check.sh"
 . "$here/../lib/one_adapter_start.sh"
 
 # The one-adapter start folder (lan0, static on 192.0.2.10/24, remembered)

@@ -5,27 +5,24 @@
 # the list holds the sandbox's links), then purged: nothing of it is left
 # outside the user's own folder. Runs as root inside the sandbox:
 #   sandbox/sandbox.sh run tests/smoke/package_test.sh BUILD_DIR
-set -u
-build=$(cd "${1:?usage: package_test.sh BUILD_DIR}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(mktemp -d /tmp/tolvara-package.XXXXXX)
+usage="package_test.sh BUILD_DIR"
+. "$(dirname "$0")/../lib/smoke_preamble.sh"
 xvfb_pid=
 tool_pid=
-cleanup() {
-    [ -n "$tool_pid" ] && kill "$tool_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    dpkg-query -W tolvara >/dev/null 2>&1 && apt-get purge -y -q tolvara >/dev/null 2>&1
-    rm -rf "$root"
+installs=
+end_started() {
+    [ -z "$tool_pid" ] || kill "$tool_pid" 2>/dev/null
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null
+    [ -z "$installs" ] || ! dpkg-query -W tolvara >/dev/null 2>&1 || apt-get purge -y -q tolvara >/dev/null 2>&1
 }
-. "$here/../lib/check.sh"
 . "$here/../lib/xvfb.sh"
 # A tolvara the machine already has is not this test's to remove.
 if dpkg-query -W -f='${Status}' tolvara 2>/dev/null | grep -q installed; then
     echo "package: tolvara is installed on this machine already; not touched"
-    rm -rf "$root"
     exit 0
 fi
-trap cleanup EXIT
+# From here on the package is the test's own, purged at the end.
+installs=yes
 
 (cd "$root" && cpack -G DEB --config "$build/CPackConfig.cmake" >"$root/cpack.log" 2>&1)
 package=$(ls "$root"/tolvara_*.deb 2>/dev/null | head -n 1)

@@ -5,18 +5,13 @@
 # processes it started (its X server, the tool) is left. Run alone (it
 # compares the X servers and tools running before and after), as root:
 #   try_out_test.sh BUILD_DIR
-set -u
-build=$(cd "${1:?usage: try_out_test.sh BUILD_DIR}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
+usage="try_out_test.sh BUILD_DIR"
+. "$(dirname "$0")/../lib/smoke_preamble.sh"
 source_dir=$(cd "$here/../.." && pwd)
-root=$(mktemp -d /tmp/tolvara-try-out-test.XXXXXX)
 tour_pid=
-cleanup() {
+end_started() {
     [ -z "$tour_pid" ] || kill -INT "-$tour_pid" 2>/dev/null
-    rm -rf "$root"
 }
-trap cleanup EXIT
-. "$here/../lib/check.sh"
 
 running() {
     { pgrep -x Xvfb; pgrep -x tolvara; } | sort

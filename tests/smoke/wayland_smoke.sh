@@ -6,18 +6,13 @@
 # tool.
 #   wayland_smoke.sh BUILD_DIR ARTIFACTS
 # Prints one line per check and "N passed, N failed".
-set -u
-build=$(cd "${1:?usage: wayland_smoke.sh BUILD_DIR ARTIFACTS}" && pwd)
-artifacts=${2:?usage: wayland_smoke.sh BUILD_DIR ARTIFACTS}
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(mktemp -d /tmp/tolvara-wayland.XXXXXX)
+usage="wayland_smoke.sh BUILD_DIR ARTIFACTS"
+. "$(dirname "$0")/../lib/smoke_preamble.sh"
+artifacts=${2:?usage: $usage}
 weston_pid=
-cleanup() {
-    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null
-    rm -rf "$root"
+end_started() {
+    [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null
 }
-trap cleanup EXIT
-. "$here/../lib/check.sh"
 . "$here/../lib/one_adapter_start.sh"
 
 make_one_adapter_start "$root/start"
