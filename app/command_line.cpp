@@ -12,9 +12,9 @@ constexpr int exitUsage = 2;
 
 // The options QGuiApplication and QApplication take themselves, with a value
 // or without one: accepted here and handed on to them unchanged.
-const char* const qtOptionsWithValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "display",
-                                          "qwindowgeometry", "geometry", "qwindowtitle", "qwindowicon",
-                                          "style", "stylesheet", "session", "qmljsdebugger"};
+const char* const qtOptionsWithValue[] = {
+    "platform",     "platformpluginpath", "platformtheme", "plugin",     "display", "qwindowgeometry", "geometry",
+    "qwindowtitle", "qwindowicon",        "style",         "stylesheet", "session", "qmljsdebugger"};
 const char* const qtOptionsWithoutValue[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
 void addQtOptions(QCommandLineParser& parser)
@@ -78,8 +78,8 @@ std::optional<int> answerCommandLine(int argc, char* argv[], const char* version
         QCoreApplication application(nameCount, nameOnly);
         QCoreApplication::setApplicationName(QStringLiteral("tolvara"));
         QCoreApplication::setApplicationVersion(QString::fromLatin1(version));
-        const QString text = parser.isSet(help) ? parser.helpText()
-                                                : QStringLiteral("tolvara %1\n").arg(QString::fromLatin1(version));
+        const QString text =
+            parser.isSet(help) ? parser.helpText() : QStringLiteral("tolvara %1\n").arg(QString::fromLatin1(version));
         std::fputs(qPrintable(text), stdout);
         return 0;
     }

@@ -66,9 +66,8 @@ int startTool()
     // Answered from now on, while the window is built and after a start-up
     // error too, whose box is then what comes forward.
     QPointer<QWidget> shownWindow;
-    QObject::connect(&oneWindow, &OneWindowPerFolder::comeForwardRequested, [&shownWindow] {
-        comeForward(shownWindow);
-    });
+    QObject::connect(&oneWindow, &OneWindowPerFolder::comeForwardRequested,
+                     [&shownWindow] { comeForward(shownWindow); });
     try {
         runWindows(shownWindow);
     } catch (...) {

@@ -34,7 +34,8 @@ inline std::vector<Sample> measureSideBySide(int warmup, int runs, const std::ve
         for (std::size_t a = 0; a < actions.size(); ++a) {
             const auto start = std::chrono::steady_clock::now();
             actions[a]();
-            times[a].push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            times[a].push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     }
     std::vector<Sample> samples;

@@ -143,8 +143,8 @@ double cpuSecondsSoFar()
     for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
         rusage usage{};
         getrusage(who, &usage);
-        total += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        total +=
+            usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     return total;
 }
@@ -155,9 +155,11 @@ double cpuSecondsSoFar()
 bool leaseInEffect(const QString& view)
 {
     const QRegularExpressionMatch lease = QRegularExpression(R"(ip_address = (\S+))").match(view);
-    return lease.hasMatch() && view.contains(QRegularExpression(R"(IP4\.ADDRESS\[\d+\]:)" +
-                                                                QRegularExpression::escape(lease.captured(1)) + "/")) &&
-           view.contains(QRegularExpression(R"(IP4\.GATEWAY:\d)")) && view.contains(QRegularExpression(R"(IP4\.DNS\[1\]:\d)"));
+    return lease.hasMatch() &&
+        view.contains(
+            QRegularExpression(R"(IP4\.ADDRESS\[\d+\]:)" + QRegularExpression::escape(lease.captured(1)) + "/")) &&
+        view.contains(QRegularExpression(R"(IP4\.GATEWAY:\d)")) &&
+        view.contains(QRegularExpression(R"(IP4\.DNS\[1\]:\d)"));
 }
 
 } // namespace
@@ -193,10 +195,9 @@ int main(int argc, char** argv)
     std::printf("\n%s unmanaged veth devices present (NetworkManager %s)\n\n",
                 qPrintable(qEnvironmentVariable("TOLVARA_BENCH_DEVICES", QStringLiteral("no"))),
                 qPrintable(qEnvironmentVariable("TOLVARA_BENCH_NM_VERSION", QStringLiteral("?"))));
-    std::printf("| %-46s | %8s | %8s | %8s | %8s | %6s | %-8s |\n", "action", "median", "min", "max", "floor",
-                "ratio", "target");
-    std::printf("|%s|---------:|---------:|---------:|---------:|-------:|----------|\n",
-                std::string(48, '-').c_str());
+    std::printf("| %-46s | %8s | %8s | %8s | %8s | %6s | %-8s |\n", "action", "median", "min", "max", "floor", "ratio",
+                "target");
+    std::printf("|%s|---------:|---------:|---------:|---------:|-------:|----------|\n", std::string(48, '-').c_str());
 
     auto form = std::make_unique<TForm1>();
     chooseAdapterByDevice(*form, "lan1");
@@ -213,11 +214,17 @@ int main(int argc, char** argv)
     const QByteArray readerList = "./nm_read --timeout 10 devices";
     writeScript("work/only_the_list_read.vbs", "./within 10 " + listRead + " >/dev/null 2>&1\n");
     writeScript("work/only_the_list_reader.vbs", "./within 10 " + readerList + " >/dev/null 2>&1\n");
-    const std::vector<Sample> listing = measureSideBySide(3, 60, {
-        [] { runInWorkDirectory({"wscript", "only_the_list_read.vbs"}); },
-        [] { runInWorkDirectory({"wscript", "only_the_list_reader.vbs"}); },
-        [] { runAdapterScript(AdapterScript::AdapterList); },
-    });
+    const std::vector<Sample> listing =
+        measureSideBySide(3, 60,
+                          {
+                              [] {
+                                  runInWorkDirectory({"wscript", "only_the_list_read.vbs"});
+                              },
+                              [] {
+                                  runInWorkDirectory({"wscript", "only_the_list_reader.vbs"});
+                              },
+                              [] { runAdapterScript(AdapterScript::AdapterList); },
+                          });
     const Sample& nmcliList = listing[0];
     const Sample& floorList = listing[1];
     printRow("one-line nmcli list script", nmcliList, nullptr, "");
@@ -226,18 +233,25 @@ int main(int argc, char** argv)
     printRow("0. list script, against the nmcli script", listing[2], &nmcliList, "<= 0.5/0.2");
 
     // 1. The configuration script and 2. a whole refresh of the window.
-    const QByteArray read = "nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,"
-                            "GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 device show lan1";
+    const QByteArray read =
+        "nmcli -t -f GENERAL.TYPE,GENERAL.VENDOR,GENERAL.PRODUCT,GENERAL.HWADDR,GENERAL.STATE,"
+        "GENERAL.CONNECTION,GENERAL.CON-UUID,IP4.ADDRESS,IP4.GATEWAY,IP4.DNS,DHCP4 device show lan1";
     const QByteArray readerRead = "./nm_read --timeout 10 device lan1";
     writeScript("work/only_the_bounded_read.vbs", "./within 10 " + read + " >/dev/null 2>&1\n");
     writeScript("work/only_the_reader.vbs", "./within 10 " + readerRead + " >/dev/null 2>&1\n");
-    const std::vector<Sample> reading = measureSideBySide(3, 60, {
-        [] { runInWorkDirectory({"wscript", "only_the_bounded_read.vbs"}); },
-        [] { runInWorkDirectory({"wscript", "only_the_reader.vbs"}); },
-        [] { runAdapterScript(AdapterScript::Configuration); },
-        [&] { chooseAdapterByDevice(*form, "lan1"); },
-        [&] { runQuietly("work/" + QString::fromLatin1(readerRead.mid(2))); },
-    });
+    const std::vector<Sample> reading =
+        measureSideBySide(3, 60,
+                          {
+                              [] {
+                                  runInWorkDirectory({"wscript", "only_the_bounded_read.vbs"});
+                              },
+                              [] {
+                                  runInWorkDirectory({"wscript", "only_the_reader.vbs"});
+                              },
+                              [] { runAdapterScript(AdapterScript::Configuration); },
+                              [&] { chooseAdapterByDevice(*form, "lan1"); },
+                              [&] { runQuietly("work/" + QString::fromLatin1(readerRead.mid(2))); },
+                          });
     const Sample& nmcliRead = reading[0];
     const Sample& floorRead = reading[1];
     printRow("one-line nmcli configuration script", nmcliRead, nullptr, "");
@@ -250,107 +264,106 @@ int main(int argc, char** argv)
         form.reset();
     } else {
 
-    // 3. A static change in the subnet, press to outcome box, against what it
-    //    cannot do without, in one sequence as the change makes it: the
-    //    duplicate-address probe's window on a free address, the change
-    //    itself (authorised through polkit) until NetworkManager shows the
-    //    address (from 1.46 NetworkManager probes for a duplicate itself
-    //    before the address is set, 100 to 200 ms after reapply has
-    //    returned, and on 1.52 its view follows the kernel 50 to 230 ms
-    //    later), and the refresh's configuration read.
-    const QString uuid1 = profileUuid("lan1");
-    int octet = 60;
-    const Sample probe = measure(1, 10, [&] {
-        runQuietly(QStringLiteral("work/address_probe 198.51.100.%1 lan1").arg(octet++));
-    });
-    const Sample probeModifyReapply = measure(1, 10, [&] {
-        const QString address = QStringLiteral("198.51.100.%1").arg(octet++);
-        runQuietly(QStringLiteral("work/address_probe %1 lan1").arg(address));
-        runQuietly(QStringLiteral("nmcli connection modify %1 ipv4.addresses %2/24").arg(uuid1, address));
-        runQuietly("nmcli device reapply lan1");
-        const auto start = Clock::now();
-        while (!commandOutput("work/nm_read", {"device", "lan1"}).contains(address + '/') && msSince(start) < 5000) {
-        }
-    });
-    Sample floorChange = probeModifyReapply;
-    floorChange.median += reading[4].median;
-    floorChange.min = floorChange.max = floorChange.median;
-    chooseAdapterByDevice(*form, "lan1");
-    std::vector<double> changes;
-    for (int run = 0; run < 11; ++run) {
-        form->ComboBox5->setCurrentIndex(80 + run % 2);
-        const int before = box.count;
-        const auto start = Clock::now();
-        form->Button1->click();
-        expectBox(box, before, QStringLiteral("指定のIPアドレスに変更しました。"), "Button1Click");
-        if (run > 0) {
-            changes.push_back(msSince(start, box.at));
-        }
-    }
-    printRow("duplicate-address probe, free address", probe, nullptr, "");
-    printRow("probe, modify + reapply until NetworkManager shows it", probeModifyReapply, nullptr, "");
-    printRow("the same + one read", floorChange, nullptr, "");
-    printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.1");
-
-    // 4. Switch to DHCP, press to outcome box, and how long after
-    //    NetworkManager has the lease in effect (its address on the device,
-    //    the gateway and the DNS server; from 1.46 the address only after
-    //    NetworkManager's own duplicate probe) the view shows it.
-    std::vector<double> switches;
-    std::vector<double> viewDelays;
-    form->setDhcpWaitLimits(std::chrono::seconds(30), std::chrono::milliseconds(1000));
-    for (int run = 0; run < 5; ++run) {
-        chooseAdapterByDevice(*form, "lan0");
-        form->ComboBox5->setCurrentIndex(40 + run);
-        int before = box.count;
-        form->Button1->click();
-        expectBox(box, before, QStringLiteral("指定のIPアドレスに変更しました。"), "Button1Click on lan0");
-        std::atomic<bool> watching{true};
-        std::atomic<long long> leaseSeenNs{0};
-        std::thread watcher([&] {
-            while (watching) {
-                const QString view = commandOutput("work/nm_read", {"device", "lan0"});
-                if (leaseInEffect(view)) {
-                    leaseSeenNs = Clock::now().time_since_epoch().count();
-                    return;
-                }
-            }
+        // 3. A static change in the subnet, press to outcome box, against what it
+        //    cannot do without, in one sequence as the change makes it: the
+        //    duplicate-address probe's window on a free address, the change
+        //    itself (authorised through polkit) until NetworkManager shows the
+        //    address (from 1.46 NetworkManager probes for a duplicate itself
+        //    before the address is set, 100 to 200 ms after reapply has
+        //    returned, and on 1.52 its view follows the kernel 50 to 230 ms
+        //    later), and the refresh's configuration read.
+        const QString uuid1 = profileUuid("lan1");
+        int octet = 60;
+        const Sample probe =
+            measure(1, 10, [&] { runQuietly(QStringLiteral("work/address_probe 198.51.100.%1 lan1").arg(octet++)); });
+        const Sample probeModifyReapply = measure(1, 10, [&] {
+            const QString address = QStringLiteral("198.51.100.%1").arg(octet++);
+            runQuietly(QStringLiteral("work/address_probe %1 lan1").arg(address));
+            runQuietly(QStringLiteral("nmcli connection modify %1 ipv4.addresses %2/24").arg(uuid1, address));
+            runQuietly("nmcli device reapply lan1");
+            const auto start = Clock::now();
+            while (!commandOutput("work/nm_read", {"device", "lan1"}).contains(address + '/') &&
+                   msSince(start) < 5000) { }
         });
-        before = box.count;
-        const auto start = Clock::now();
-        form->Button2->click();
-        expectBox(box, before, QStringLiteral("IPアドレスを自動取得に切り換えました。"), "Button2Click");
-        const double total = msSince(start, box.at);
-        watching = false;
-        watcher.join();
-        switches.push_back(total);
-        if (leaseSeenNs != 0) {
-            const Clock::time_point seen{Clock::duration(leaseSeenNs.load())};
-            viewDelays.push_back(msSince(seen, box.at));
+        Sample floorChange = probeModifyReapply;
+        floorChange.median += reading[4].median;
+        floorChange.min = floorChange.max = floorChange.median;
+        chooseAdapterByDevice(*form, "lan1");
+        std::vector<double> changes;
+        for (int run = 0; run < 11; ++run) {
+            form->ComboBox5->setCurrentIndex(80 + run % 2);
+            const int before = box.count;
+            const auto start = Clock::now();
+            form->Button1->click();
+            expectBox(box, before, QStringLiteral("指定のIPアドレスに変更しました。"), "Button1Click");
+            if (run > 0) {
+                changes.push_back(msSince(start, box.at));
+            }
         }
-    }
-    printRow("4. Button2Click", fromTimes(switches), nullptr, "");
-    if (!viewDelays.empty()) {
-        printRow("4. view shows lease after NetworkManager has it", fromTimes(viewDelays), nullptr, "<= 50");
-    }
-    // 4. CPU while waiting for a lease that never comes (lan1 has no DHCP
-    //    server), with the tool's own limits: the tool and every script it
-    //    ran, switch and restore included, against the wall clock.
-    chooseAdapterByDevice(*form, "lan1");
-    form->setDhcpWaitLimits(std::chrono::seconds(30), std::chrono::milliseconds(1000));
-    const double cpuBefore = cpuSecondsSoFar();
-    const auto waitStart = Clock::now();
-    const int beforeWait = box.count;
-    form->Button2->click();
-    expectBox(box, beforeWait,
-              QStringLiteral("DHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。"
-                             "元のIPアドレスに戻しました。"),
-              "Button2Click without a DHCP server");
-    const double waitCpu = cpuSecondsSoFar() - cpuBefore;
-    const double waitWall = msSince(waitStart) / 1000.0;
-    std::printf("| %-46s | %7.1f%% |          |          |          |        | < 10%%    |\n",
-                "4. CPU over a 30 s wait without a lease", 100.0 * waitCpu / waitWall);
-    form.reset();
+        printRow("duplicate-address probe, free address", probe, nullptr, "");
+        printRow("probe, modify + reapply until NetworkManager shows it", probeModifyReapply, nullptr, "");
+        printRow("the same + one read", floorChange, nullptr, "");
+        printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.1");
+
+        // 4. Switch to DHCP, press to outcome box, and how long after
+        //    NetworkManager has the lease in effect (its address on the device,
+        //    the gateway and the DNS server; from 1.46 the address only after
+        //    NetworkManager's own duplicate probe) the view shows it.
+        std::vector<double> switches;
+        std::vector<double> viewDelays;
+        form->setDhcpWaitLimits(std::chrono::seconds(30), std::chrono::milliseconds(1000));
+        for (int run = 0; run < 5; ++run) {
+            chooseAdapterByDevice(*form, "lan0");
+            form->ComboBox5->setCurrentIndex(40 + run);
+            int before = box.count;
+            form->Button1->click();
+            expectBox(box, before, QStringLiteral("指定のIPアドレスに変更しました。"), "Button1Click on lan0");
+            std::atomic<bool> watching{true};
+            std::atomic<long long> leaseSeenNs{0};
+            std::thread watcher([&] {
+                while (watching) {
+                    const QString view = commandOutput("work/nm_read", {"device", "lan0"});
+                    if (leaseInEffect(view)) {
+                        leaseSeenNs = Clock::now().time_since_epoch().count();
+                        return;
+                    }
+                }
+            });
+            before = box.count;
+            const auto start = Clock::now();
+            form->Button2->click();
+            expectBox(box, before, QStringLiteral("IPアドレスを自動取得に切り換えました。"), "Button2Click");
+            const double total = msSince(start, box.at);
+            watching = false;
+            watcher.join();
+            switches.push_back(total);
+            if (leaseSeenNs != 0) {
+                const Clock::time_point seen{Clock::duration(leaseSeenNs.load())};
+                viewDelays.push_back(msSince(seen, box.at));
+            }
+        }
+        printRow("4. Button2Click", fromTimes(switches), nullptr, "");
+        if (!viewDelays.empty()) {
+            printRow("4. view shows lease after NetworkManager has it", fromTimes(viewDelays), nullptr, "<= 50");
+        }
+        // 4. CPU while waiting for a lease that never comes (lan1 has no DHCP
+        //    server), with the tool's own limits: the tool and every script it
+        //    ran, switch and restore included, against the wall clock.
+        chooseAdapterByDevice(*form, "lan1");
+        form->setDhcpWaitLimits(std::chrono::seconds(30), std::chrono::milliseconds(1000));
+        const double cpuBefore = cpuSecondsSoFar();
+        const auto waitStart = Clock::now();
+        const int beforeWait = box.count;
+        form->Button2->click();
+        expectBox(box, beforeWait,
+                  QStringLiteral("DHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。"
+                                 "元のIPアドレスに戻しました。"),
+                  "Button2Click without a DHCP server");
+        const double waitCpu = cpuSecondsSoFar() - cpuBefore;
+        const double waitWall = msSince(waitStart) / 1000.0;
+        std::printf("| %-46s | %7.1f%% |          |          |          |        | < 10%%    |\n",
+                    "4. CPU over a 30 s wait without a lease", 100.0 * waitCpu / waitWall);
+        form.reset();
     }
 
     // 5. Start-up with the remembered adapter against a bare window plus the
@@ -364,12 +377,13 @@ int main(int argc, char** argv)
             process.waitForFinished();
         };
     };
-    const std::vector<Sample> starting = measureSideBySide(1, 10, {
-        startOf(programs + "/tolvara_shown"),
-        startOf(programs + "/bare_window"),
-        [] { runAdapterScript(AdapterScript::AdapterList); },
-        [] { runAdapterScript(AdapterScript::Configuration); },
-    });
+    const std::vector<Sample> starting = measureSideBySide(1, 10,
+                                                           {
+                                                               startOf(programs + "/tolvara_shown"),
+                                                               startOf(programs + "/bare_window"),
+                                                               [] { runAdapterScript(AdapterScript::AdapterList); },
+                                                               [] { runAdapterScript(AdapterScript::Configuration); },
+                                                           });
     Sample startFloor = starting[1];
     startFloor.median += starting[2].median + starting[3].median;
     startFloor.min = startFloor.max = startFloor.median;

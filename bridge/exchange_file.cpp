@@ -43,14 +43,10 @@ QString decodeUtf16(QStringConverter::Encoding encoding, QByteArrayView bytes)
 QByteArray encodeExchangeText(const QString& text, TextEncoding encoding)
 {
     switch (encoding) {
-    case TextEncoding::SystemCodePage:
-        return encodeSystemCodePage(text);
-    case TextEncoding::Utf8WithMark:
-        return utf8Mark + QStringEncoder(QStringConverter::Utf8).encode(text);
-    case TextEncoding::Utf16LittleEndian:
-        return utf16LeMark + QStringEncoder(QStringConverter::Utf16LE).encode(text);
-    case TextEncoding::Utf16BigEndian:
-        return utf16BeMark + QStringEncoder(QStringConverter::Utf16BE).encode(text);
+    case TextEncoding::SystemCodePage: return encodeSystemCodePage(text);
+    case TextEncoding::Utf8WithMark: return utf8Mark + QStringEncoder(QStringConverter::Utf8).encode(text);
+    case TextEncoding::Utf16LittleEndian: return utf16LeMark + QStringEncoder(QStringConverter::Utf16LE).encode(text);
+    case TextEncoding::Utf16BigEndian: return utf16BeMark + QStringEncoder(QStringConverter::Utf16BE).encode(text);
     }
     return {};
 }

@@ -3,13 +3,12 @@
 #include <QString>
 #include <QStringList>
 
-
 // How an exchange file is encoded on disk.
 enum class TextEncoding {
     SystemCodePage, // no byte-order mark
     Utf8WithMark,
     Utf16LittleEndian, // with mark
-    Utf16BigEndian,    // with mark
+    Utf16BigEndian, // with mark
 };
 
 // A text file read and written whole as a list of lines. A list remembers the

@@ -15,7 +15,7 @@ namespace {
 // running and resolves every exchange path against it.
 class CurrentDirectoryRestorer {
 public:
-    CurrentDirectoryRestorer() : saved_(currentDirectory()) {}
+    CurrentDirectoryRestorer() : saved_(currentDirectory()) { }
     ~CurrentDirectoryRestorer() { setCurrentDirectory(saved_); }
     CurrentDirectoryRestorer(const CurrentDirectoryRestorer&) = delete;
     CurrentDirectoryRestorer& operator=(const CurrentDirectoryRestorer&) = delete;
@@ -46,8 +46,7 @@ namespace {
 
 // A child inherits the directory it is started in: only the start needs to
 // run in work/.
-StartedProcess startInWorkDirectory(const QStringList& arguments,
-                                    ChildErrorOutput errors = ChildErrorOutput::Inherited)
+StartedProcess startInWorkDirectory(const QStringList& arguments, ChildErrorOutput errors = ChildErrorOutput::Inherited)
 {
     const CurrentDirectoryRestorer restorer;
     setCurrentDirectory(ExchangeNames::workDirectory);
@@ -57,8 +56,8 @@ StartedProcess startInWorkDirectory(const QStringList& arguments,
 
 } // namespace
 
-StartedAdapterScript::StartedAdapterScript(QString fileName, StartedProcess process)
-    : fileName_(std::move(fileName)), process_(std::move(process))
+StartedAdapterScript::StartedAdapterScript(QString fileName, StartedProcess process) :
+    fileName_(std::move(fileName)), process_(std::move(process))
 {
 }
 
@@ -73,8 +72,7 @@ StartedAdapterScript startAdapterScript(AdapterScript script)
 {
     const AdapterScriptFiles& files = adapterScriptFiles(script);
     discardExchangeFiles(files.leaves);
-    return {files.fileName,
-            startInWorkDirectory({QStringLiteral("wscript"), files.fileName}, ChildErrorOutput::Kept)};
+    return {files.fileName, startInWorkDirectory({QStringLiteral("wscript"), files.fileName}, ChildErrorOutput::Kept)};
 }
 
 void runAdapterScript(AdapterScript script)

@@ -37,7 +37,6 @@ void AddressChangeWatch::drain()
 {
     // What changed does not matter, only that something did.
     char buffer[8192];
-    while (::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
-    }
+    while (::recv(socket_, buffer, sizeof buffer, MSG_DONTWAIT) > 0) { }
     emit changed();
 }

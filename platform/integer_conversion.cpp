@@ -52,8 +52,8 @@ int convertToInteger(const QString& text)
         raiseNotAnInteger(text);
     }
     // Accumulate the magnitude; the limit lets -2147483648 through.
-    const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<int>::min())
-                                        : std::numeric_limits<int>::max();
+    const std::int64_t limit =
+        negative ? -static_cast<std::int64_t>(std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
     std::int64_t magnitude = 0;
     for (; i < length; ++i) {
         const int digit = digitValue(text.at(i), base);

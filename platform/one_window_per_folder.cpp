@@ -16,8 +16,7 @@ const QString lockName = QStringLiteral(".tolvara-window.lock");
 QString socketPathFor(const QString& folder)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    const QByteArray digest =
-        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    const QByteArray digest = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
     // The session's runtime folder is the user's alone; without one the
     // socket itself is made the user's alone (UserAccessOption).
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -31,7 +30,9 @@ QString socketPathFor(const QString& folder)
 
 OneWindowPerFolder::OneWindowPerFolder(const QString& folder)
     // Absolute: the runner changes the current directory while a script runs.
-    : lock_(QDir(folder).absoluteFilePath(lockName)), socketPath_(socketPathFor(folder))
+    :
+    lock_(QDir(folder).absoluteFilePath(lockName)),
+    socketPath_(socketPathFor(folder))
 {
     if (!QFileInfo(folder).isDir()) {
         return;

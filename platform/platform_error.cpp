@@ -6,7 +6,4 @@ void raiseIndexOutOfRange(qsizetype index, const QString& where)
     throw PlatformError(QStringLiteral("リストのインデックス %1 が範囲を超えています%2").arg(index).arg(origin));
 }
 
-PlatformError::PlatformError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message)
-{
-}
+PlatformError::PlatformError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) { }

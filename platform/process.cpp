@@ -41,9 +41,8 @@ using std::chrono::milliseconds;
 [[noreturn]] void raiseOutlived(const QString& commandLine, milliseconds timeLimit)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeLimit).count();
-    throw PlatformError(QStringLiteral("%1 が %2 秒以内に終わらなかったため、終了させました。")
-                            .arg(commandLine)
-                            .arg(seconds));
+    throw PlatformError(
+        QStringLiteral("%1 が %2 秒以内に終わらなかったため、終了させました。").arg(commandLine).arg(seconds));
 }
 
 class SpawnFileActions {
@@ -78,7 +77,8 @@ int openPidfd(pid_t pid)
 
 bool inApplicationThread()
 {
-    return QCoreApplication::instance() != nullptr && QThread::currentThread() == QCoreApplication::instance()->thread();
+    return QCoreApplication::instance() != nullptr &&
+        QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
 // Waits until the pidfd says the child has ended, at most until deadline.
@@ -212,16 +212,16 @@ StartedProcess startProcess(const QStringList& arguments, milliseconds timeLimit
     return StartedProcess(commandLine, pid, openPidfd(pid), errorFd, timeLimit);
 }
 
-StartedProcess::StartedProcess(QString commandLine, int pid, int pidfd, int errorFd, milliseconds timeLimit)
-    : commandLine_(std::move(commandLine)), pid_(pid), pidfd_(pidfd), errorFd_(errorFd), timeLimit_(timeLimit),
-      deadline_(std::chrono::steady_clock::now() + timeLimit)
+StartedProcess::StartedProcess(QString commandLine, int pid, int pidfd, int errorFd, milliseconds timeLimit) :
+    commandLine_(std::move(commandLine)), pid_(pid), pidfd_(pidfd), errorFd_(errorFd), timeLimit_(timeLimit),
+    deadline_(std::chrono::steady_clock::now() + timeLimit)
 {
 }
 
-StartedProcess::StartedProcess(StartedProcess&& other) noexcept
-    : commandLine_(std::move(other.commandLine_)), pid_(std::exchange(other.pid_, 0)),
-      pidfd_(std::exchange(other.pidfd_, -1)), errorFd_(std::exchange(other.errorFd_, -1)),
-      timeLimit_(other.timeLimit_), deadline_(other.deadline_)
+StartedProcess::StartedProcess(StartedProcess&& other) noexcept :
+    commandLine_(std::move(other.commandLine_)), pid_(std::exchange(other.pid_, 0)),
+    pidfd_(std::exchange(other.pidfd_, -1)), errorFd_(std::exchange(other.errorFd_, -1)), timeLimit_(other.timeLimit_),
+    deadline_(other.deadline_)
 {
 }
 

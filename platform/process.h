@@ -23,8 +23,7 @@ inline constexpr std::chrono::milliseconds defaultProcessTimeLimit = std::chrono
 // (SIGTERM, then SIGKILL) and PlatformError is raised naming the command
 // line. PlatformError naming the command line is raised as well when the
 // process cannot be created.
-int runProcessAndWait(const QStringList& arguments,
-                      std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
+int runProcessAndWait(const QStringList& arguments, std::chrono::milliseconds timeLimit = defaultProcessTimeLimit);
 
 // What becomes of a child's standard error: the tool's own, or kept for the
 // caller to read once the child has ended (its first keptErrorLimit bytes).
@@ -67,6 +66,5 @@ private:
 // Starts a child as runProcessAndWait does, for the caller to wait for
 // later: the window builds itself while the adapter list is being made.
 // Raises PlatformError naming the command line when it cannot be created.
-StartedProcess startProcess(const QStringList& arguments,
-                            std::chrono::milliseconds timeLimit = defaultProcessTimeLimit,
+StartedProcess startProcess(const QStringList& arguments, std::chrono::milliseconds timeLimit = defaultProcessTimeLimit,
                             ChildErrorOutput errors = ChildErrorOutput::Inherited);

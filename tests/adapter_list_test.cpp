@@ -97,15 +97,18 @@ TEST_F(AdapterListTest, IndexAfterChangedListKeepsTheOldCopysEncoding)
 {
     rememberAdapters(twoAdapters, "2\r\n");
     folder.writeBytes("work/data/lastTimeNetworkAdapterList.dat",
-                      utf16LeMark + QByteArray("l\0a\0n\0" "0\0\r\0\n\0", 12));
+                      utf16LeMark +
+                          QByteArray("l\0a\0n\0"
+                                     "0\0\r\0\n\0",
+                                     12));
     const auto form = makeForm();
     EXPECT_EQ(data("selectedNetworkAdapterIndex.dat"), utf16LeMark + QByteArray("0\0\r\0\n\0", 6));
 }
 
 TEST_F(AdapterListTest, RememberedIndexThatSelectsNoAdapter)
 {
-    for (const QByteArray& index : {QByteArray("0\r\n"), QByteArray("3\r\n"), QByteArray("-1\r\n"),
-                                    QByteArray("$7FFFFFFF\r\n")}) {
+    for (const QByteArray& index :
+         {QByteArray("0\r\n"), QByteArray("3\r\n"), QByteArray("-1\r\n"), QByteArray("$7FFFFFFF\r\n")}) {
         SCOPED_TRACE(index.toStdString());
         clearRuns();
         rememberAdapters(twoAdapters, index);

@@ -67,8 +67,7 @@ inline QStringList splitCommandLine(const QString& commandLine)
 
 // runProcessAndWait for a command line that comes as text, split by
 // splitCommandLine.
-inline int runProcessAndWait(const QString& commandLine,
-                             std::chrono::milliseconds timeLimit = defaultProcessTimeLimit)
+inline int runProcessAndWait(const QString& commandLine, std::chrono::milliseconds timeLimit = defaultProcessTimeLimit)
 {
     return runProcessAndWait(splitCommandLine(commandLine), timeLimit);
 }

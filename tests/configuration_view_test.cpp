@@ -151,8 +151,8 @@ TEST_F(ConfigurationViewTest, BadAddressStopsAtTheBadTokenAndShowsTheError)
 TEST_F(ConfigurationViewTest, MissingConfigurationFilesRaiseNamingTheFile)
 {
     const auto form = makeFormWithAdapterChosen();
-    for (const char* file : {"subnetMask.dat", "gateway.dat", "primaryDNS.dat", "dhcpEnabled.dat",
-                             "networkAdapterConfiguration.dat"}) {
+    for (const char* file :
+         {"subnetMask.dat", "gateway.dat", "primaryDNS.dat", "dhcpEnabled.dat", "networkAdapterConfiguration.dat"}) {
         SCOPED_TRACE(file);
         boxes.clear();
         const QString name = QLatin1String(file);

@@ -24,8 +24,7 @@ protected:
         for (int r = 1; r < run; ++r) {
             cannedConfiguration("0.0.0.0\r\n", "\r\n", "\r\n", "\r\n", "有効\r\n", r);
         }
-        cannedConfiguration("192.0.2.150\r\n", "255.255.255.0\r\n", "192.0.2.1\r\n", "192.0.2.53\r\n",
-                            "有効\r\n");
+        cannedConfiguration("192.0.2.150\r\n", "255.255.255.0\r\n", "192.0.2.1\r\n", "192.0.2.53\r\n", "有効\r\n");
     }
 
     // No lease ever; once the static address is put back, the adapter has it again.
@@ -86,7 +85,8 @@ TEST_F(DhcpSwitchTest, LeaseThatNeverArrivesEndsWithinTheBoundAndPutsTheStaticAd
     EXPECT_EQ(log.mid(log.size() - 2), QStringList({"enableStatic", "networkAdapterConfiguration"}));
     EXPECT_EQ(given("enableStatic", 1), QByteArray("192.0.2.10\r\n"));
     EXPECT_TRUE(onlyBox(QStringLiteral("DHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。"
-                                            "元のIPアドレスに戻しました。"), QStringLiteral("警告"), 0x1030u));
+                                       "元のIPアドレスに戻しました。"),
+                        QStringLiteral("警告"), 0x1030u));
     // Both buttons are as before the switch, and the index was not rewritten.
     EXPECT_EQ(octets(*form), "192.0.2.10");
     EXPECT_EQ(enabledPattern(*form), "0001");

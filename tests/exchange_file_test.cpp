@@ -18,10 +18,8 @@ namespace {
 QByteArray withMark(TextEncoding encoding, const QString& text)
 {
     switch (encoding) {
-    case TextEncoding::SystemCodePage:
-        return text.toUtf8();
-    case TextEncoding::Utf8WithMark:
-        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case TextEncoding::SystemCodePage: return text.toUtf8();
+    case TextEncoding::Utf8WithMark: return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case TextEncoding::Utf16LittleEndian:
         return QByteArray("\xFF\xFE") + QStringEncoder(QStringConverter::Utf16LE).encode(text);
     case TextEncoding::Utf16BigEndian:
@@ -45,8 +43,7 @@ const LineCase lineCases[] = {
     {"lone_cr", QStringLiteral("a\rb\r"), {QStringLiteral("a"), QStringLiteral("b")}},
     {"lf_cr_is_two_breaks", QStringLiteral("a\n\rb"), {QStringLiteral("a"), QString(), QStringLiteral("b")}},
     {"empty_lines_kept", QStringLiteral("\r\n\r\nx"), {QString(), QString(), QStringLiteral("x")}},
-    {"nul_ends_text", QStringLiteral("有効\r\n") + QChar(u'\0') + QStringLiteral("rest\r\n"),
-     {QStringLiteral("有効")}},
+    {"nul_ends_text", QStringLiteral("有効\r\n") + QChar(u'\0') + QStringLiteral("rest\r\n"), {QStringLiteral("有効")}},
     {"japanese", QStringLiteral("成功\r\n失敗"), {QStringLiteral("成功"), QStringLiteral("失敗")}},
 };
 
@@ -81,7 +78,10 @@ TEST(ExchangeFileRead, WholeTextEndsEveryLineWithCrLf)
 TEST(ExchangeFileRead, InvalidUtf8AfterMarkRaisesNamingTheFile)
 {
     const TemporaryWorkFolder folder;
-    folder.writeBytes("bad.dat", QByteArray("\xEF\xBB\xBF" "ab\xC3\x28" "\r\n"));
+    folder.writeBytes("bad.dat",
+                      QByteArray("\xEF\xBB\xBF"
+                                 "ab\xC3\x28"
+                                 "\r\n"));
     EXPECT_TRUE(raisesErrorNaming([] { ExchangeFile::read("bad.dat"); }, {"bad.dat", "UTF-8"}));
 }
 

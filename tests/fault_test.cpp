@@ -51,8 +51,7 @@ TEST_F(FaultTest, AResultLeftFromAnEarlierRunIsNotTakenForThisOne)
     ASSERT_EQ(data("enableStatic.dat"), QByteArray("成功\r\n"));
     boxes.clear();
     for (const char* script : {"enableStatic", "enableDHCP"}) {
-        folder.writeScript(QStringLiteral("work/%1.vbs").arg(QLatin1String(script)),
-                           loggingScript(script, "exit 0\n"));
+        folder.writeScript(QStringLiteral("work/%1.vbs").arg(QLatin1String(script)), loggingScript(script, "exit 0\n"));
     }
     form->Button1->click();
     ASSERT_EQ(boxes.size(), 1u);
@@ -85,9 +84,9 @@ TEST_F(FaultTest, ConfigurationScriptThatWritesNothingOrGarbage)
 
     // The window stays usable: a sound script brings the view back.
     boxes.clear();
-    folder.writeScript("work/networkAdapterConfiguration.vbs",
-                       loggingScript("networkAdapterConfiguration",
-                                     "cp ../canned/networkAdapterConfiguration/*.dat data/\n"));
+    folder.writeScript(
+        "work/networkAdapterConfiguration.vbs",
+        loggingScript("networkAdapterConfiguration", "cp ../canned/networkAdapterConfiguration/*.dat data/\n"));
     chooseAdapter(*form, 1);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(octets(*form), "192.0.2.10");
@@ -99,7 +98,11 @@ TEST_F(FaultTest, OddButReadableExchangeFiles)
     // Only CRs, a NUL ending the text, UTF-16 without a final break, a megabyte.
     canned("networkAdapterConfiguration", "subnetMask.dat", "255\r255\r255\r0");
     canned("networkAdapterConfiguration", "ipAddress.dat", QByteArray("192.0.2.10\r\n\0garbage", 21));
-    canned("networkAdapterConfiguration", "gateway.dat", QByteArray("\xFF\xFE" "1\0.\0" "2\0", 8));
+    canned("networkAdapterConfiguration", "gateway.dat",
+           QByteArray("\xFF\xFE"
+                      "1\0.\0"
+                      "2\0",
+                      8));
     QByteArray big(1 << 20, 'x');
     for (int i = 100; i < big.size(); i += 100) {
         big[i] = '\n';

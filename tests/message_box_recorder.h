@@ -8,11 +8,11 @@
 // showing it, for as long as it lives; the handler before it comes back.
 class MessageBoxRecorder {
 public:
-    MessageBoxRecorder()
-        : previous_(setMessageBoxHandler([this](const MessageBoxRequest& request) {
-              boxes.push_back(request);
-              return MessageBoxResultOk;
-          }))
+    MessageBoxRecorder() :
+        previous_(setMessageBoxHandler([this](const MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return MessageBoxResultOk;
+        }))
     {
     }
     ~MessageBoxRecorder() { setMessageBoxHandler(previous_); }

@@ -21,9 +21,9 @@ const MaskCase maskCases[] = {
     {"255.255.255.255\r\n", "0000", false},
     {"255.0.255.0\r\n", "0101", false},
     {"0.255.255.255\r\n", "1000", false},
-    {"255.255.255.3\r\n", "0000", false},    // "3" sorts above "255"
-    {"255.255.255.1000\r\n", "0001", true},  // "1000" sorts below "255"
-    {",255.255.0\r\n", "0001", true},        // an empty token sorts below "0": fixed
+    {"255.255.255.3\r\n", "0000", false}, // "3" sorts above "255"
+    {"255.255.255.1000\r\n", "0001", true}, // "1000" sorts below "255"
+    {",255.255.0\r\n", "0001", true}, // an empty token sorts below "0": fixed
     {"255.255.255.0\r\n64\r\n", "0000", false},
     {"255.255.255.0\r\n255.255.0.0\r\n", "0000", false},
     {"", "0000", false},

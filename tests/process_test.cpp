@@ -63,7 +63,8 @@ TEST(RunProcessAndWait, ChildGetsDevNullStdinTheCurrentDirectoryAndNoOtherDescri
                       "while [ $n -lt 1024 ]; do [ -e /proc/$$/fd/$n ] && open=\\\"$open $n\\\"; n=$((n + 1)); "
                       "done; echo \\\"open:$open\\\" > fds.txt\"");
     ::close(leaked);
-    EXPECT_EQ(folder.readBytes("where.txt").value_or(QByteArray()).trimmed(), QDir(folder.path()).canonicalPath().toUtf8());
+    EXPECT_EQ(folder.readBytes("where.txt").value_or(QByteArray()).trimmed(),
+              QDir(folder.path()).canonicalPath().toUtf8());
     EXPECT_EQ(folder.readBytes("stdin.txt").value_or(QByteArray()).trimmed(), QByteArray("/dev/null"));
     EXPECT_EQ(folder.readBytes("fds.txt"), QByteArray("open:\n"));
 }
@@ -91,7 +92,8 @@ TEST(StartProcess, AChildDroppedUnwaitedIsEndedWithEverythingItStarted)
     {
         const StartedProcess started =
             startProcess({"sh", "-c", "echo $$ > script.pid; sleep 1000 & echo $! > child.pid; wait"});
-        for (int tries = 0; tries < 500 && !folder.readBytes("child.pid").value_or(QByteArray()).endsWith('\n'); ++tries) {
+        for (int tries = 0; tries < 500 && !folder.readBytes("child.pid").value_or(QByteArray()).endsWith('\n');
+             ++tries) {
             QThread::msleep(10);
         }
         // Dropped as when the caller raises before it waits.

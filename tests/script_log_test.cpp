@@ -23,16 +23,23 @@ struct ReasonCase {
 };
 
 const ReasonCase reasonCases[] = {
-    {"a reason", 1, "enableStatic.vbs: 198.51.100.77 is held by another host on lan1\n",
+    {"a reason",
+     1,
+     "enableStatic.vbs: 198.51.100.77 is held by another host on lan1\n",
      {{QtWarningMsg, "enableStatic.vbs: 198.51.100.77 is held by another host on lan1"}}},
-    {"a shell error without the name", 2, "./enableStatic.vbs: 3: syntax error\n",
+    {"a shell error without the name",
+     2,
+     "./enableStatic.vbs: 3: syntax error\n",
      {{QtWarningMsg, "enableStatic.vbs: ./enableStatic.vbs: 3: syntax error"}}},
-    {"a notice", 0, "enableStatic.vbs: notice: the kernel's view of lan1 is shown\n",
+    {"a notice",
+     0,
+     "enableStatic.vbs: notice: the kernel's view of lan1 is shown\n",
      {{QtInfoMsg, "enableStatic.vbs: notice: the kernel's view of lan1 is shown"}}},
-    {"two lines and blank ones", 1, "\nenableStatic.vbs: first\r\n\nenableStatic.vbs: second",
+    {"two lines and blank ones",
+     1,
+     "\nenableStatic.vbs: first\r\n\nenableStatic.vbs: second",
      {{QtWarningMsg, "enableStatic.vbs: first"}, {QtWarningMsg, "enableStatic.vbs: second"}}},
-    {"a failure without a reason", 1, "",
-     {{QtWarningMsg, "enableStatic.vbs: ended with status 1 and gave no reason"}}},
+    {"a failure without a reason", 1, "", {{QtWarningMsg, "enableStatic.vbs: ended with status 1 and gave no reason"}}},
     {"success in silence", 0, "", {}},
 };
 
@@ -64,16 +71,16 @@ TEST(ScriptLog, TheRunnerPassesOnWhatAnAdapterScriptSays)
     const LogRecorder recorder;
     runAdapterScript(AdapterScript::StaticAddress);
     runAdapterScript(AdapterScript::AutomaticAddress);
-    EXPECT_EQ(LogRecorder::texts("tolvara.script"), QStringList({"enableStatic.vbs: NetworkManager did not answer connection modify within 10 s",
-                                  "enableDHCP.vbs: ended with status 1 and gave no reason"}));
+    EXPECT_EQ(LogRecorder::texts("tolvara.script"),
+              QStringList({"enableStatic.vbs: NetworkManager did not answer connection modify within 10 s",
+                           "enableDHCP.vbs: ended with status 1 and gave no reason"}));
 }
 
 TEST(ScriptLog, AKeptErrorOutputIsBounded)
 {
     const TemporaryWorkFolder folder;
-    StartedProcess started =
-        startProcess({"sh", "-c", "head -c 20000 /dev/zero | tr '\\0' x >&2; exit 4"}, defaultProcessTimeLimit,
-                     ChildErrorOutput::Kept);
+    StartedProcess started = startProcess({"sh", "-c", "head -c 20000 /dev/zero | tr '\\0' x >&2; exit 4"},
+                                          defaultProcessTimeLimit, ChildErrorOutput::Kept);
     EXPECT_TRUE(started.keptErrorOutput().isEmpty()) << "read before the child has ended";
     EXPECT_EQ(started.wait(), 4);
     const QByteArray kept = started.keptErrorOutput();

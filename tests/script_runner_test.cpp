@@ -29,7 +29,8 @@ TEST(RunInWorkDirectory, WritesAFreshFlagBeforeEveryRunAndRestoresTheDirectory)
     }
     // $(cat) drops the final LF.
     EXPECT_EQ(folder.readBytes("flags.log"), QByteArray("true\r|true\r|true\r|"));
-    EXPECT_EQ(folder.readBytes("cwd.log").value_or(QByteArray()).trimmed(), QDir(folder.path("work")).canonicalPath().toUtf8());
+    EXPECT_EQ(folder.readBytes("cwd.log").value_or(QByteArray()).trimmed(),
+              QDir(folder.path("work")).canonicalPath().toUtf8());
 }
 
 TEST(RunInWorkDirectory, AFailingScriptStillRestoresTheDirectory)
@@ -48,8 +49,11 @@ TEST(RunInWorkDirectory, ProgramThatCannotStartRaisesAfterRestoringTheDirectory)
     const TemporaryWorkFolder folder;
     folder.makeDirectory("work/data");
     const QString before = currentDirectory();
-    EXPECT_TRUE(raisesErrorNaming([] { runInWorkDirectory({"no-such-host-program", "networkAdapterList.vbs"}); },
-                                  {"no-such-host-program networkAdapterList.vbs"}));
+    EXPECT_TRUE(raisesErrorNaming(
+        [] {
+            runInWorkDirectory({"no-such-host-program", "networkAdapterList.vbs"});
+        },
+        {"no-such-host-program networkAdapterList.vbs"}));
     EXPECT_EQ(currentDirectory(), before);
 }
 

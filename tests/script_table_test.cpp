@@ -53,7 +53,7 @@ private:
 
 } // namespace
 
-class ScriptTableTest : public ::testing::TestWithParam<AdapterScript> {};
+class ScriptTableTest : public ::testing::TestWithParam<AdapterScript> { };
 
 TEST_P(ScriptTableTest, TheScriptLeavesWhatTheTableSays)
 {

@@ -29,7 +29,7 @@ namespace {
 QByteArray slowScript(const QByteArray& name, const QByteArray& seconds)
 {
     return "name=" + name + "\n: > ../running\nsleep " + seconds + "\nrm -f ../running\n" +
-           "printf '%s\\n' \"$name\" >> ../runs.log\n" + "cp -R ../canned/" + name + "/. data/ 2>/dev/null\n";
+        "printf '%s\\n' \"$name\" >> ../runs.log\n" + "cp -R ../canned/" + name + "/. data/ 2>/dev/null\n";
 }
 
 // Restores the script time limit however a test ends.
@@ -49,10 +49,12 @@ void clickByEvents(QWidget* widget)
 {
     const QPointF centre = QRectF(widget->rect()).center();
     const QPointF global = widget->mapToGlobal(centre);
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton,
-                                                        Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
-                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        widget,
+        new QMouseEvent(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        widget,
+        new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
 // A screen reader's Press: Qt's accessibility bridge turns it into a click a
@@ -76,7 +78,7 @@ void tryEveryOtherAction(TForm1& form)
 
 } // namespace
 
-class ScriptWaitTest : public WindowTest {};
+class ScriptWaitTest : public WindowTest { };
 
 TEST_F(ScriptWaitTest, TheWindowPaintsButTakesNoInputWhileAScriptRuns)
 {

@@ -34,7 +34,8 @@ TEST_F(StaticChangeTest, SuccessFromAutomaticKeepsTheChosenOctetsAndEnablesAutom
 TEST_F(StaticChangeTest, FailureWhileStaticPutsTheOldAddressBack)
 {
     // The old address as the script wrote it, mark and second line included.
-    const QByteArray oldAddress = "\xEF\xBB\xBF" "192.0.2.10\r\nfe80::1\r\n";
+    const QByteArray oldAddress = "\xEF\xBB\xBF"
+                                  "192.0.2.10\r\nfe80::1\r\n";
     canned("networkAdapterConfiguration", "ipAddress.dat", oldAddress);
     cannedResult("enableStatic", "失敗\r\n");
     const auto form = makeFormWithAdapterChosen();
@@ -78,7 +79,8 @@ TEST_F(StaticChangeTest, AnOctetThatSelectsNothingIsWrittenAsMinusOne)
 TEST_F(StaticChangeTest, AMissingOrEmptyResultIsShownAndTheWindowStaysUsable)
 {
     const auto form = makeFormWithAdapterChosen();
-    for (const std::optional<QByteArray>& result : {std::optional<QByteArray>(QByteArray()), std::optional<QByteArray>()}) {
+    for (const std::optional<QByteArray>& result :
+         {std::optional<QByteArray>(QByteArray()), std::optional<QByteArray>()}) {
         SCOPED_TRACE(result ? "empty" : "missing");
         boxes.clear();
         clearRuns();

@@ -26,8 +26,7 @@ fi
 if [ -d "$src" ]; then cp -R "$src"/. data/; fi
 )";
 
-const char* const scriptNames[] = {"networkAdapterList", "networkAdapterConfiguration", "enableStatic",
-                                   "enableDHCP"};
+const char* const scriptNames[] = {"networkAdapterList", "networkAdapterConfiguration", "enableStatic", "enableDHCP"};
 } // namespace
 
 WindowTest::WindowTest()
@@ -54,16 +53,15 @@ WindowTest::~WindowTest() = default;
     const MessageBoxRequest& box = boxes.front();
     if (box.text != text || box.caption != caption || box.style != style) {
         return ::testing::AssertionFailure() << "shown: \"" << box.text.toStdString() << "\", caption \""
-                                             << box.caption.toStdString() << "\", style 0x" << std::hex
-                                             << box.style;
+                                             << box.caption.toStdString() << "\", style 0x" << std::hex << box.style;
     }
     return ::testing::AssertionSuccess();
 }
 
 void WindowTest::canned(const QString& script, const QString& file, const QByteArray& bytes, int run) const
 {
-    const QString dir = run == 0 ? QStringLiteral("canned/%1").arg(script)
-                                 : QStringLiteral("canned/%1.%2").arg(script).arg(run);
+    const QString dir =
+        run == 0 ? QStringLiteral("canned/%1").arg(script) : QStringLiteral("canned/%1.%2").arg(script).arg(run);
     folder.writeBytes(dir + u'/' + file, bytes);
 }
 

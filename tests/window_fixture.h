@@ -34,8 +34,7 @@ protected:
     void cannedConfiguration(const QByteArray& ip, const QByteArray& mask, const QByteArray& gateway,
                              const QByteArray& dns, const QByteArray& dhcp, int run = 0) const;
     // The configuration a script gives on every run once another script has run.
-    void cannedAfter(const QString& script, const QString& after, const QString& file,
-                     const QByteArray& bytes) const;
+    void cannedAfter(const QString& script, const QString& after, const QString& file, const QByteArray& bytes) const;
     void cannedConfigurationAfter(const QString& after, const QByteArray& ip, const QByteArray& mask,
                                   const QByteArray& gateway, const QByteArray& dns, const QByteArray& dhcp) const;
     void cannedResult(const QString& script, const QByteArray& word, int run = 0) const;

@@ -18,16 +18,11 @@ MessageBoxHandler& installedHandler()
 QMessageBox::Icon iconForStyle(unsigned style)
 {
     switch (style & MessageBoxStyle::IconMask) {
-    case MessageBoxStyle::IconError:
-        return QMessageBox::Critical;
-    case MessageBoxStyle::IconQuestion:
-        return QMessageBox::Question;
-    case MessageBoxStyle::IconWarning:
-        return QMessageBox::Warning;
-    case MessageBoxStyle::IconInformation:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
+    case MessageBoxStyle::IconError: return QMessageBox::Critical;
+    case MessageBoxStyle::IconQuestion: return QMessageBox::Question;
+    case MessageBoxStyle::IconWarning: return QMessageBox::Warning;
+    case MessageBoxStyle::IconInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
     }
 }
 
@@ -58,8 +53,7 @@ void keepTitleEmpty(QWidget& window)
 
 int showOnScreen(const MessageBoxRequest& request)
 {
-    QMessageBox box(iconForStyle(request.style), request.caption, request.text, QMessageBox::Ok,
-                    request.owner);
+    QMessageBox box(iconForStyle(request.style), request.caption, request.text, QMessageBox::Ok, request.owner);
     // Texts come from files and scripts: shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality((request.style & MessageBoxStyle::SystemModal) != 0 || request.owner == nullptr

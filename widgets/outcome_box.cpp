@@ -13,12 +13,9 @@ OutcomeBox boxFor(Outcome outcome)
 {
     using namespace MessageBoxStyle;
     switch (outcome) {
-    case Outcome::Done:
-        return {QStringLiteral("情報"), SystemModal | IconInformation | Ok};
-    case Outcome::Failed:
-        return {QStringLiteral("エラー"), SystemModal | IconError | Ok};
-    case Outcome::Warning:
-        return {QStringLiteral("警告"), SystemModal | IconWarning | Ok};
+    case Outcome::Done: return {QStringLiteral("情報"), SystemModal | IconInformation | Ok};
+    case Outcome::Failed: return {QStringLiteral("エラー"), SystemModal | IconError | Ok};
+    case Outcome::Warning: return {QStringLiteral("警告"), SystemModal | IconWarning | Ok};
     }
     return {QString(), SystemModal};
 }

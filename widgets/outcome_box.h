@@ -6,8 +6,8 @@ class QWidget;
 
 // How an action ended, as the box that tells the person says it.
 enum class Outcome {
-    Done,    // "情報", information icon
-    Failed,  // "エラー", error icon
+    Done, // "情報", information icon
+    Failed, // "エラー", error icon
     Warning, // "警告", warning icon
 };
 

@@ -20,7 +20,7 @@ double channelLuminance(double value)
 double relativeLuminance(const QColor& colour)
 {
     return 0.2126 * channelLuminance(colour.redF()) + 0.7152 * channelLuminance(colour.greenF()) +
-           0.0722 * channelLuminance(colour.blueF());
+        0.0722 * channelLuminance(colour.blueF());
 }
 
 QColor mix(const QColor& from, const QColor& to, double share)

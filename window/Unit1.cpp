@@ -107,7 +107,8 @@ void TForm1::buildLayout()
     Button1 = makeButton(GroupBox1, "Button1", QStringLiteral("変更"), 339);
     Button2 = makeButton(GroupBox1, "Button2", QStringLiteral("自動取得"), 579);
 
-    Label5 = makeFixedLabel(client, "Label5", QStringLiteral("選択したネットワークアダブタのプロパティ："), {26, 201, 231, 17});
+    Label5 = makeFixedLabel(client, "Label5", QStringLiteral("選択したネットワークアダブタのプロパティ："),
+                            {26, 201, 231, 17});
 
     Memo1 = new QPlainTextEdit(client);
     Memo1->setObjectName(QStringLiteral("Memo1"));

@@ -37,10 +37,10 @@ public:
 
     // Handlers, named after control and event; the sender is not used.
     void ComboBox1Change(QObject* sender); // window/configuration_view.cpp
-    void Button1Click(QObject* sender);    // window/static_change.cpp
-    void Button2Click(QObject* sender);    // window/dhcp_switch.cpp
-    void N2Click(QObject* sender);         // window/menu_commands.cpp
-    void N4Click(QObject* sender);         // window/menu_commands.cpp
+    void Button1Click(QObject* sender); // window/static_change.cpp
+    void Button2Click(QObject* sender); // window/dhcp_switch.cpp
+    void N2Click(QObject* sender); // window/menu_commands.cpp
+    void N4Click(QObject* sender); // window/menu_commands.cpp
 
     // Runs one adapter script and waits for it. (window/Unit1.cpp, as the rest
     // of this public part)

@@ -36,7 +36,8 @@ void TForm1::loadOctetsFromAddressFile()
     // Each octet is set before the next token is read: a bad token leaves
     // the earlier selectors showing their new values.
     for (int octet = 0; octet < 4; ++octet) {
-        setSelectorIndex(octetSelector(octet), convertToInteger(dottedQuadToken(tokens, octet, ExchangeNames::ipAddress)));
+        setSelectorIndex(octetSelector(octet),
+                         convertToInteger(dottedQuadToken(tokens, octet, ExchangeNames::ipAddress)));
     }
 }
 

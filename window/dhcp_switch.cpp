@@ -39,10 +39,11 @@ bool pollUntilFilled(const QString& path, DhcpWait& wait, RunConfiguration runCo
 QString noLeaseText(LeaseWait how, bool restored)
 {
     const QString what = how == LeaseWait::Cancelled
-                             ? QStringLiteral("IPアドレスの自動取得を取り消しました。")
-                             : QStringLiteral("DHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。");
-    return what + (restored ? QStringLiteral("元のIPアドレスに戻しました。")
-                            : QStringLiteral("元のIPアドレスに戻せませんでした。ネットワークの設定を確認してください。"));
+        ? QStringLiteral("IPアドレスの自動取得を取り消しました。")
+        : QStringLiteral("DHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。");
+    return what +
+        (restored ? QStringLiteral("元のIPアドレスに戻しました。")
+                  : QStringLiteral("元のIPアドレスに戻せませんでした。ネットワークの設定を確認してください。"));
 }
 
 } // namespace
@@ -66,7 +67,7 @@ void TForm1::Button2Click(QObject* /*sender*/)
         DhcpWait wait(this, dhcpWaitTotal_, dhcpPollPause_);
         const auto runConfiguration = [this] { runConfigurationScript(); };
         const bool leased = pollUntilFilled(ExchangeNames::gateway, wait, runConfiguration) &&
-                            pollUntilFilled(ExchangeNames::primaryDNS, wait, runConfiguration);
+            pollUntilFilled(ExchangeNames::primaryDNS, wait, runConfiguration);
         if (!leased) {
             how = wait.wasCancelled() ? LeaseWait::Cancelled : LeaseWait::TimedOut;
         }

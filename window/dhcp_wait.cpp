@@ -8,10 +8,10 @@ namespace {
 constexpr int dialogDelayMs = 400;
 } // namespace
 
-DhcpWait::DhcpWait(QWidget* owner, std::chrono::milliseconds total, std::chrono::milliseconds pause)
-    : dialog_(QStringLiteral("DHCPサーバーからゲートウェイとDNSサーバーが届くのを待っています…"),
-              QStringLiteral("キャンセル"), 0, static_cast<int>(total.count()), owner),
-      total_(total), pause_(pause)
+DhcpWait::DhcpWait(QWidget* owner, std::chrono::milliseconds total, std::chrono::milliseconds pause) :
+    dialog_(QStringLiteral("DHCPサーバーからゲートウェイとDNSサーバーが届くのを待っています…"),
+            QStringLiteral("キャンセル"), 0, static_cast<int>(total.count()), owner),
+    total_(total), pause_(pause)
 {
     // The bar fills as the bound comes nearer. (A busy bar would animate,
     // and repaint, all through the wait.)

@@ -11,7 +11,7 @@ bool changeAllowedFor(const std::array<bool, 4>& octetEnabled)
 {
     const auto& e = octetEnabled;
     return (!e[0] && !e[1] && !e[2] && e[3]) || (!e[0] && !e[1] && e[2] && e[3]) || (!e[0] && e[1] && e[2] && e[3]) ||
-           (e[0] && e[1] && e[2] && e[3]);
+        (e[0] && e[1] && e[2] && e[3]);
 }
 
 OctetEditing decideOctetEditing(const QStringList& maskTokens)

@@ -54,10 +54,7 @@ protected:
         ASSERT_TRUE(chooseAdapterByDevice(*form_, device)) << "no adapter " << device.toStdString();
     }
 
-    QString lastBox()
-    {
-        return boxes_.empty() ? QString() : boxes_.back().text;
-    }
+    QString lastBox() { return boxes_.empty() ? QString() : boxes_.back().text; }
 
     QString octets() const { return shownAddress(*form_); }
 
@@ -110,8 +107,7 @@ private:
     // copied under the name given (FROM, AS).
     template <typename Action>
     void withStandInsFirstOnPath(const QString& dir,
-                                 std::initializer_list<std::pair<const char*, const char*>> standIns,
-                                 Action action)
+                                 std::initializer_list<std::pair<const char*, const char*>> standIns, Action action)
     {
         folder_.makeDirectory(dir);
         for (const auto& [from, as] : standIns) {

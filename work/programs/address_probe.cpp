@@ -81,8 +81,8 @@ bool validDeviceName(std::string_view name)
         return false;
     }
     for (const char c : name) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '_' || c == '.' || c == '-';
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+            c == '.' || c == '-';
         if (!allowed) {
             return false;
         }
@@ -151,7 +151,7 @@ int taken(const std::string& address, const std::string& device)
 
 class Socket {
 public:
-    Socket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) {}
+    Socket() : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)) { }
     ~Socket()
     {
         if (fd_ >= 0) {
@@ -181,13 +181,9 @@ int probe(in_addr address, const std::string& device)
     // As /proc/net/arp writes it: no leading zeros.
     const std::string addressText = text;
     switch (localUseOf(address, device)) {
-    case LocalUse::ThisDevice:
-        return exitFree;
-    case LocalUse::OtherDevice:
-        std::puts("this machine, on another of its devices");
-        return exitTaken;
-    case LocalUse::None:
-        break;
+    case LocalUse::ThisDevice: return exitFree;
+    case LocalUse::OtherDevice: std::puts("this machine, on another of its devices"); return exitTaken;
+    case LocalUse::None: break;
     }
     const bool knownBefore = neighbourKnown(addressText, device);
 
@@ -196,8 +192,8 @@ int probe(in_addr address, const std::string& device)
         return exitCannotTell;
     }
     // On the device itself, whatever the routes say (it may have no address yet).
-    if (::setsockopt(socket.fd(), SOL_SOCKET, SO_BINDTODEVICE, device.c_str(),
-                     static_cast<socklen_t>(device.size())) != 0) {
+    if (::setsockopt(socket.fd(), SOL_SOCKET, SO_BINDTODEVICE, device.c_str(), static_cast<socklen_t>(device.size())) !=
+        0) {
         return exitCannotTell;
     }
     sockaddr_in target{};
@@ -217,8 +213,8 @@ int probe(in_addr address, const std::string& device)
         if (!knownBefore && neighbourKnown(addressText, device)) {
             return taken(addressText, device);
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                 std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return exitFree;
         }

@@ -12,11 +12,11 @@ std::string typeDescription(std::uint32_t deviceType, std::string_view genericDe
     // Indexed by NetworkManager's NMDeviceType. A veth is named as the
     // ethernet device it behaves as; gaps are numbers no longer used.
     static constexpr std::array<const char*, 35> names = {
-        "unknown",    "ethernet", "wifi",       "unknown",  "unknown",       "bt",        "olpc-mesh",
-        "wimax",      "modem",    "infiniband", "bond",     "vlan",          "adsl",      "bridge",
-        "generic",    "team",     "tun",        "iptunnel", "macvlan",       "vxlan",     "ethernet",
-        "macsec",     "dummy",    "ppp",        "ovs-interface", "ovs-port", "ovs-bridge", "wpan",
-        "6lowpan",    "wireguard", "wifi-p2p",  "vrf",      "loopback",      "hsr",       "ipvlan",
+        "unknown", "ethernet",  "wifi",       "unknown",       "unknown",  "bt",         "olpc-mesh",
+        "wimax",   "modem",     "infiniband", "bond",          "vlan",     "adsl",       "bridge",
+        "generic", "team",      "tun",        "iptunnel",      "macvlan",  "vxlan",      "ethernet",
+        "macsec",  "dummy",     "ppp",        "ovs-interface", "ovs-port", "ovs-bridge", "wpan",
+        "6lowpan", "wireguard", "wifi-p2p",   "vrf",           "loopback", "hsr",        "ipvlan",
     };
     if (deviceType == deviceTypeGeneric && !genericDescription.empty()) {
         return std::string(genericDescription);

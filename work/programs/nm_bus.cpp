@@ -196,7 +196,7 @@ int onReply(sd_bus_message* reply, void* userdata, sd_bus_error* /*unused*/)
 
 } // namespace
 
-Bus::Bus(sd_bus* bus, std::uint64_t timeoutMicroseconds) : bus_(bus), timeout_(timeoutMicroseconds) {}
+Bus::Bus(sd_bus* bus, std::uint64_t timeoutMicroseconds) : bus_(bus), timeout_(timeoutMicroseconds) { }
 
 Bus::~Bus()
 {
@@ -209,7 +209,8 @@ std::variant<std::unique_ptr<Bus>, ReadError> Bus::connect(std::uint64_t timeout
     const int opened = sd_bus_open_system(&bus);
     if (opened < 0) {
         return ReadError{Failure::NotRunning,
-                         "Error: NetworkManager is not running: the system bus cannot be reached (" + errorText(opened) + ")."};
+                         "Error: NetworkManager is not running: the system bus cannot be reached (" +
+                             errorText(opened) + ")."};
     }
     sd_bus_set_method_call_timeout(bus, timeoutMicroseconds);
     return std::unique_ptr<Bus>(new Bus(bus, timeoutMicroseconds));
@@ -293,15 +294,17 @@ ReadError failureOf(const Answer& answer, std::string_view name, std::uint64_t t
     }
     if (error == "org.freedesktop.DBus.Error.NoReply" || error == "org.freedesktop.DBus.Error.Timeout" ||
         error == "org.freedesktop.DBus.Error.TimedOut") {
-        return ReadError{Failure::TimedOut, "Error: NetworkManager did not answer within " +
-                                                std::to_string(timeoutMicroseconds / 1000) + " ms."};
+        return ReadError{Failure::TimedOut,
+                         "Error: NetworkManager did not answer within " + std::to_string(timeoutMicroseconds / 1000) +
+                             " ms."};
     }
     if (error == "org.freedesktop.NetworkManager.UnknownDevice") {
         return ReadError{Failure::NotFound, "Error: Device '" + std::string(name) + "' not found."};
     }
     if (error == "org.freedesktop.NetworkManager.Settings.InvalidConnection" ||
         error == "org.freedesktop.DBus.Error.UnknownObject" || error == "org.freedesktop.DBus.Error.UnknownMethod") {
-        return ReadError{Failure::NotFound, "Error: '" + std::string(name) + "' is gone (" + answer.errorMessage + ")."};
+        return ReadError{Failure::NotFound,
+                         "Error: '" + std::string(name) + "' is gone (" + answer.errorMessage + ")."};
     }
     return ReadError{Failure::Other, "Error: " + answer.errorName + ": " + answer.errorMessage};
 }

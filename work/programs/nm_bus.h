@@ -92,11 +92,11 @@ ReadError failureOf(const Answer& answer, std::string_view name, std::uint64_t t
 // A value of a property dictionary as the reader uses it.
 using Fields = std::vector<std::map<std::string, std::string, std::less<>>>;
 struct Value {
-    std::string text;              // s, o
+    std::string text; // s, o
     std::optional<std::uint32_t> number; // u
-    std::vector<std::uint32_t> numbers;  // au
-    Fields records;                // aa{sv} of s and u members, u written in decimal
-    std::vector<std::uint8_t> bytes;     // ay
+    std::vector<std::uint32_t> numbers; // au
+    Fields records; // aa{sv} of s and u members, u written in decimal
+    std::vector<std::uint8_t> bytes; // ay
     std::map<std::string, std::string, std::less<>> strings; // a{sv} of strings
 };
 using Properties = std::map<std::string, Value, std::less<>>;

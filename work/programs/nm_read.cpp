@@ -58,7 +58,8 @@ int failWith(const ReadError& error)
 
 ReadError malformed(std::string_view what)
 {
-    return ReadError{Failure::Other, "Error: NetworkManager's answer to " + std::string(what) + " is not what it should be."};
+    return ReadError{Failure::Other,
+                     "Error: NetworkManager's answer to " + std::string(what) + " is not what it should be."};
 }
 
 // The object path a method returned (GetDeviceByIpIface, GetConnectionByUuid).
@@ -95,7 +96,7 @@ bool isObject(const std::string& path)
 bool gone(const Answer& answer)
 {
     return answer.errorName == "org.freedesktop.DBus.Error.UnknownObject" ||
-           answer.errorName == "org.freedesktop.DBus.Error.UnknownMethod";
+        answer.errorName == "org.freedesktop.DBus.Error.UnknownMethod";
 }
 
 // Calls that may not be made (an object the device does not have) keep
@@ -160,8 +161,9 @@ std::optional<Call> when(bool wanted, Call call)
 
 int showDevice(Bus& bus, const std::string& name)
 {
-    const auto found = bus.ask({Call{nm::managerPath, nm::service, "GetDeviceByIpIface",
-                                     [&name](sd_bus_message* m) { return sd_bus_message_append(m, "s", name.c_str()); }}});
+    const auto found = bus.ask({Call{nm::managerPath, nm::service, "GetDeviceByIpIface", [&name](sd_bus_message* m) {
+                                         return sd_bus_message_append(m, "s", name.c_str());
+                                     }}});
     if (found[0].failed()) {
         return failWith(nm::failureOf(found[0], name, bus.timeoutMicroseconds()));
     }
@@ -183,11 +185,14 @@ int showDevice(Bus& bus, const std::string& name)
     const std::string& ip4 = textOf(device, "Ip4Config");
     const std::string& dhcp4 = textOf(device, "Dhcp4Config");
     Batch batch;
-    const std::size_t genericAt = batch.add(
-        when(type == nm::deviceTypeGeneric, nm::get(path, std::string(deviceInterface) + ".Generic", "TypeDescription")));
-    const std::size_t activeAt = batch.add(when(isObject(active), nm::getAll(active, "org.freedesktop.NetworkManager.Connection.Active")));
-    const std::size_t ip4At = batch.add(when(isObject(ip4), nm::getAll(ip4, "org.freedesktop.NetworkManager.IP4Config")));
-    const std::size_t dhcpAt = batch.add(when(isObject(dhcp4), nm::get(dhcp4, "org.freedesktop.NetworkManager.DHCP4Config", "Options")));
+    const std::size_t genericAt = batch.add(when(
+        type == nm::deviceTypeGeneric, nm::get(path, std::string(deviceInterface) + ".Generic", "TypeDescription")));
+    const std::size_t activeAt =
+        batch.add(when(isObject(active), nm::getAll(active, "org.freedesktop.NetworkManager.Connection.Active")));
+    const std::size_t ip4At =
+        batch.add(when(isObject(ip4), nm::getAll(ip4, "org.freedesktop.NetworkManager.IP4Config")));
+    const std::size_t dhcpAt =
+        batch.add(when(isObject(dhcp4), nm::get(dhcp4, "org.freedesktop.NetworkManager.DHCP4Config", "Options")));
     const auto answers = batch.ask(bus);
     Properties generic, connection, addresses, lease;
     const std::string description = "TypeDescription";
@@ -278,11 +283,13 @@ int listDevices(Bus& bus)
             return failWith(*error);
         }
         if (numberOf(devices[i], "DeviceType") == nm::deviceTypeGeneric) {
-            genericAt.emplace_back(i, details.add(nm::get(paths[i], std::string(deviceInterface) + ".Generic", "TypeDescription")));
+            genericAt.emplace_back(
+                i, details.add(nm::get(paths[i], std::string(deviceInterface) + ".Generic", "TypeDescription")));
         }
         const std::string& active = textOf(devices[i], "ActiveConnection");
         if (numberOf(devices[i], "State") == nm::stateActivated && isObject(active)) {
-            activeAt.emplace_back(i, details.add(nm::get(active, "org.freedesktop.NetworkManager.Connection.Active", "StateFlags")));
+            activeAt.emplace_back(
+                i, details.add(nm::get(active, "org.freedesktop.NetworkManager.Connection.Active", "StateFlags")));
         }
     }
     const auto more = details.ask(bus);
@@ -306,9 +313,10 @@ int listDevices(Bus& bus)
         }
         const std::uint32_t state = numberOf(devices[i], "State");
         const bool external = (numberOf(extra[i], "StateFlags") & nm::activationExternal) != 0;
-        listed.push_back(Listed{textOf(devices[i], "Interface"),
-                                nm::typeDescription(numberOf(devices[i], "DeviceType"), textOf(extra[i], "TypeDescription")),
-                                state, nm::stateText(state, external)});
+        listed.push_back(
+            Listed{textOf(devices[i], "Interface"),
+                   nm::typeDescription(numberOf(devices[i], "DeviceType"), textOf(extra[i], "TypeDescription")), state,
+                   nm::stateText(state, external)});
     }
     std::stable_sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
         if (a.state != b.state) {
@@ -330,8 +338,11 @@ std::string ssidText(const std::vector<std::uint8_t>& bytes)
     std::string text;
     for (std::size_t i = 0; i < bytes.size();) {
         const std::uint8_t lead = bytes[i];
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3
-                                          : lead >= 0xf0 && lead <= 0xf4 ? 4 : 0;
+        std::size_t length = lead < 0x80   ? 1
+            : lead >= 0xc2 && lead <= 0xdf ? 2
+            : lead >= 0xe0 && lead <= 0xef ? 3
+            : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                           : 0;
         for (std::size_t k = 1; length != 0 && k < length; ++k) {
             if (i + k >= bytes.size() || (bytes[i + k] & 0xc0) != 0x80) {
                 length = 0;
@@ -380,8 +391,9 @@ std::optional<std::string> profileField(const Properties& settings, std::string_
 
 int showProfile(Bus& bus, const std::string& uuid, std::string_view fields)
 {
-    const auto found = bus.ask({Call{nm::settingsPath, "org.freedesktop.NetworkManager.Settings", "GetConnectionByUuid",
-                                     [&uuid](sd_bus_message* m) { return sd_bus_message_append(m, "s", uuid.c_str()); }}});
+    const auto found =
+        bus.ask({Call{nm::settingsPath, "org.freedesktop.NetworkManager.Settings", "GetConnectionByUuid",
+                      [&uuid](sd_bus_message* m) { return sd_bus_message_append(m, "s", uuid.c_str()); }}});
     if (found[0].failed()) {
         if (found[0].errorName == "org.freedesktop.NetworkManager.Settings.InvalidConnection") {
             return failWith(ReadError{Failure::NotFound, "Error: " + uuid + " - no such connection profile."});
@@ -431,8 +443,9 @@ int showPermissions(Bus& bus)
 
 int usage()
 {
-    std::fputs("usage: nm_read [--timeout SECONDS] devices | device NAME | profile UUID FIELD[,FIELD...] | permissions\n",
-               stderr);
+    std::fputs(
+        "usage: nm_read [--timeout SECONDS] devices | device NAME | profile UUID FIELD[,FIELD...] | permissions\n",
+        stderr);
     return static_cast<int>(Failure::Usage);
 }
 
@@ -451,7 +464,7 @@ int main(int argc, char** argv)
     }
     const auto mode = words.empty() ? std::string() : words[0];
     const bool wellFormed = (mode == "devices" && words.size() == 1) || (mode == "device" && words.size() == 2) ||
-                            (mode == "profile" && words.size() == 3) || (mode == "permissions" && words.size() == 1);
+        (mode == "profile" && words.size() == 3) || (mode == "permissions" && words.size() == 1);
     if (!wellFormed) {
         return usage();
     }

@@ -42,4 +42,3 @@ unsigned long parseMilliseconds(std::string_view text)
     }
     return milliseconds <= maximumMilliseconds ? milliseconds : 0;
 }
-
