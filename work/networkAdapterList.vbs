@@ -72,14 +72,14 @@ add_to_listing() {
 # prints them; fails only when NetworkManager gives no answer (with the
 # read's status), so that its answer, whatever its last line, is the whole
 # list.
-# The devices come by state, the most advanced first, so the unmanaged ones (state
-# 10; only "unknown", 0, comes after, and neither is listed) are the last
-# lines: reading stops at the first. On a machine with containers most
-# devices are unmanaged veths, and the shell reads a byte at a time, so the
-# cost stays flat however many there are.
+# On a machine with containers most devices are unmanaged veths: the reader
+# leaves them out (--managed), asking NetworkManager no more than each one's
+# state. The devices come by state, the most advanced first, so "unknown"
+# (0; just appeared, and never listed) comes last and reading stops there,
+# as it would at an unmanaged one.
 devices_from_nm() {
     listing=''
-    read_nm_into "$READ_BOUND" "$DATA/.devices" devices || return
+    read_nm_into "$READ_BOUND" "$DATA/.devices" devices --managed || return
     while IFS=: read -r _devices_from_nm_name _devices_from_nm_type _devices_from_nm_state; do
         case $_devices_from_nm_state in
             unmanaged | unknown) break ;;

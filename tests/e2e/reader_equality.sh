@@ -82,9 +82,20 @@ listed_by_state() {
     done <"$root/by-state.out"
 }
 
+# Succeeds when the reader's list of managed devices is nmcli's list
+# without its unmanaged devices.
+managed_list_same() {
+    nmcli -t -f DEVICE,TYPE,STATE device | grep -v ':unmanaged$' | sort >"$root/nmcli-managed.out"
+    "$root/nm_read" devices --managed | sort >"$root/reader-managed.out"
+    cmp -s "$root/nmcli-managed.out" "$root/reader-managed.out" && return 0
+    diff "$root/nmcli-managed.out" "$root/reader-managed.out" | sed 's/^/     /'
+    return 1
+}
+
 compare_list() {
     check "$1: the device list" same_lines sorted "nmcli -t -f DEVICE,TYPE,STATE device" devices
     check "$1: the list by state" listed_by_state
+    check "$1: the managed devices" managed_list_same
 }
 
 compare_devices() {

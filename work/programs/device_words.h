@@ -24,6 +24,7 @@ std::string stateText(std::uint32_t state, bool external);
 
 // NetworkManager's device states that the reader tells apart.
 inline constexpr std::uint32_t stateUnknown = 0;
+inline constexpr std::uint32_t stateUnmanaged = 10;
 inline constexpr std::uint32_t stateActivated = 100;
 
 // The active connection's state flag for a connection made outside

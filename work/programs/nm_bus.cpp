@@ -5,6 +5,11 @@
 
 namespace nm {
 
+struct Pending {
+    Answer* answer;
+    std::size_t* left;
+};
+
 namespace {
 
 std::string errorText(int negativeErrno)
@@ -175,11 +180,6 @@ bool readDictionary(sd_bus_message* message, Properties& properties, std::string
     return sd_bus_message_exit_container(message) >= 0;
 }
 
-struct Pending {
-    Answer* answer;
-    std::size_t* left;
-};
-
 int onReply(sd_bus_message* reply, void* userdata, sd_bus_error* /*unused*/)
 {
     auto* pending = static_cast<Pending*>(userdata);
@@ -216,6 +216,24 @@ std::variant<std::unique_ptr<Bus>, ReadError> Bus::connect(std::uint64_t timeout
     return std::unique_ptr<Bus>(new Bus(bus, timeoutMicroseconds));
 }
 
+int Bus::send(const Call& call, Pending& pending, sd_bus_slot** slot)
+{
+    sd_bus_message* message = nullptr;
+    int result = sd_bus_message_new_method_call(bus_, &message, service, call.path.c_str(), call.interface.c_str(),
+                                                call.member.c_str());
+    if (result >= 0) {
+        result = sd_bus_message_set_auto_start(message, 0);
+    }
+    if (result >= 0 && call.appendArguments) {
+        result = call.appendArguments(message);
+    }
+    if (result >= 0) {
+        result = sd_bus_call_async(bus_, slot, message, onReply, &pending, timeout_);
+    }
+    sd_bus_message_unref(message);
+    return result;
+}
+
 std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
 {
     std::vector<Answer> answers(calls.size());
@@ -226,31 +244,26 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
         answers[index].errorName = "org.freedesktop.DBus.Error.Failed";
         answers[index].errorMessage = errorText(error);
     };
-    for (std::size_t index = 0; index < calls.size(); ++index) {
-        const Call& call = calls[index];
-        sd_bus_message* message = nullptr;
-        int result = sd_bus_message_new_method_call(bus_, &message, service, call.path.c_str(), call.interface.c_str(),
-                                                    call.member.c_str());
-        if (result >= 0) {
-            result = sd_bus_message_set_auto_start(message, 0);
+    std::size_t next = 0;
+    while (next < calls.size() || left > 0) {
+        // The bus refuses a connection more than a set number of calls
+        // awaiting their replies (128 on Debian's system bus): more are
+        // sent as answers come in.
+        while (next < calls.size() && left < maximumCallsInFlight) {
+            pending[next] = Pending{&answers[next], &left};
+            sd_bus_slot* slot = nullptr;
+            const int sent = send(calls[next], pending[next], &slot);
+            if (sent < 0) {
+                fail(next, sent);
+            } else {
+                slots.push_back(slot);
+                ++left;
+            }
+            ++next;
         }
-        if (result >= 0 && call.appendArguments) {
-            result = call.appendArguments(message);
-        }
-        pending[index] = Pending{&answers[index], &left};
-        sd_bus_slot* slot = nullptr;
-        if (result >= 0) {
-            result = sd_bus_call_async(bus_, &slot, message, onReply, &pending[index], timeout_);
-        }
-        sd_bus_message_unref(message);
-        if (result < 0) {
-            fail(index, result);
+        if (left == 0) {
             continue;
         }
-        slots.push_back(slot);
-        ++left;
-    }
-    while (left > 0) {
         const int processed = sd_bus_process(bus_, nullptr);
         if (processed < 0) {
             break;

@@ -59,6 +59,9 @@ struct Answer {
     bool failed() const { return !reply; }
 };
 
+// A call sent and waiting for its answer (nm_bus.cpp).
+struct Pending;
+
 class Bus {
 public:
     // Connects to the system bus; every call then waits at most
@@ -76,7 +79,11 @@ public:
     std::uint64_t timeoutMicroseconds() const { return timeout_; }
 
 private:
+    // Calls sent and not yet answered, at most.
+    static constexpr std::size_t maximumCallsInFlight = 64;
+
     Bus(sd_bus* bus, std::uint64_t timeoutMicroseconds);
+    int send(const Call& call, Pending& pending, sd_bus_slot** slot);
     sd_bus* bus_;
     std::uint64_t timeout_;
 };

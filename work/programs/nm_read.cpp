@@ -1,4 +1,4 @@
-// nm_read [--timeout SECONDS] devices
+// nm_read [--timeout SECONDS] devices [--managed]
 // nm_read [--timeout SECONDS] device NAME
 // nm_read [--timeout SECONDS] profile UUID FIELD[,FIELD...]
 // nm_read [--timeout SECONDS] permissions
@@ -7,7 +7,9 @@
 // nmcli's terse output prints the same facts, so that the scripts parse
 // both alike:
 //   devices      NAME:TYPE:STATE a device, as nmcli -t -f DEVICE,TYPE,STATE
-//                device (by state, the most advanced first)
+//                device (by state, the most advanced first); --managed
+//                leaves out the devices NetworkManager does not manage,
+//                the last lines of the whole list
 //   device       GENERAL.TYPE, .VENDOR, .PRODUCT, .HWADDR, .STATE,
 //                .CONNECTION, .CON-UUID, IP4.ADDRESS, .GATEWAY, .DNS and
 //                DHCP4, as nmcli -t -f (those fields) device show NAME
@@ -248,6 +250,32 @@ int showDevice(Bus& bus, const std::string& name)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// Leaves in PATHS the devices NetworkManager manages: one small answer a
+// device (its state) where the whole of each would cost several times as
+// much, on a machine whose containers leave hundreds of unmanaged veths.
+std::optional<ReadError> keepManaged(Bus& bus, std::vector<std::string>& paths)
+{
+    std::vector<Call> calls;
+    for (const auto& device : paths) {
+        calls.push_back(nm::get(device, deviceInterface, "State"));
+    }
+    const auto answers = bus.ask(calls);
+    const std::string state = "State";
+    std::vector<std::string> managed;
+    std::optional<ReadError> error;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        Properties device;
+        if (!take(answers[i], "the device list", bus, device, error, &state)) {
+            return error;
+        }
+        if (!device.empty() && numberOf(device, "State") != nm::stateUnmanaged) {
+            managed.push_back(paths[i]);
+        }
+    }
+    paths = std::move(managed);
+    return std::nullopt;
+}
+
 struct Listed {
     std::string name;
     std::string type;
@@ -255,7 +283,7 @@ struct Listed {
     std::string text;
 };
 
-int listDevices(Bus& bus)
+int listDevices(Bus& bus, bool managedOnly)
 {
     const auto found = bus.ask({Call{nm::managerPath, nm::service, "GetDevices", {}}});
     if (found[0].failed()) {
@@ -268,6 +296,11 @@ int listDevices(Bus& bus)
     const char* path = nullptr;
     while (sd_bus_message_read(found[0].reply.get(), "o", &path) > 0) {
         paths.emplace_back(path);
+    }
+    if (managedOnly) {
+        if (const auto error = keepManaged(bus, paths)) {
+            return failWith(*error);
+        }
     }
     std::vector<Call> calls;
     for (const auto& device : paths) {
@@ -443,9 +476,9 @@ int showPermissions(Bus& bus)
 
 int usage()
 {
-    std::fputs(
-        "usage: nm_read [--timeout SECONDS] devices | device NAME | profile UUID FIELD[,FIELD...] | permissions\n",
-        stderr);
+    std::fputs("usage: nm_read [--timeout SECONDS] devices [--managed] | device NAME | profile UUID FIELD[,FIELD...] | "
+               "permissions\n",
+               stderr);
     return static_cast<int>(Failure::Usage);
 }
 
@@ -463,8 +496,10 @@ int main(int argc, char** argv)
         words.erase(words.begin(), words.begin() + 2);
     }
     const auto mode = words.empty() ? std::string() : words[0];
-    const bool wellFormed = (mode == "devices" && words.size() == 1) || (mode == "device" && words.size() == 2) ||
-        (mode == "profile" && words.size() == 3) || (mode == "permissions" && words.size() == 1);
+    const bool managedOnly = mode == "devices" && words.size() == 2 && words[1] == "--managed";
+    const bool wellFormed = (mode == "devices" && (words.size() == 1 || managedOnly)) ||
+        (mode == "device" && words.size() == 2) || (mode == "profile" && words.size() == 3) ||
+        (mode == "permissions" && words.size() == 1);
     if (!wellFormed) {
         return usage();
     }
@@ -474,7 +509,7 @@ int main(int argc, char** argv)
     }
     Bus& bus = *std::get<std::unique_ptr<Bus>>(connected);
     if (mode == "devices") {
-        return listDevices(bus);
+        return listDevices(bus, managedOnly);
     }
     if (mode == "device") {
         return showDevice(bus, words[1]);
