@@ -1,8 +1,9 @@
 #!/bin/sh
 # Runs the whole test suite (tools/test.sh) again in a Debian 13 root, as
-# root, on a Debian 12 or 13 machine:
+# root, on a Debian 12 or 13 machine; or another script of the sources
+# there, such as the benchmark:
 #
-#   sh tools/test-debian13.sh
+#   sh tools/test-debian13.sh [SCRIPT]     (default tools/test.sh)
 #
 # The root is made with debootstrap from the Debian archive this machine's
 # apt already uses and kept in $TOLVARA_DEBIAN13_ROOT (default
@@ -16,6 +17,13 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 state=${TOLVARA_DEBIAN13_ROOT:-/var/tmp/tolvara-debian13}
 root=$state/root
 suite=trixie
+script=${1:-tools/test.sh}
+case $script in
+    /* | *..* | "" | -*)
+        echo "test-debian13.sh: $script is not a script of the sources (a relative path such as bench/run.sh)" >&2
+        exit 2
+        ;;
+esac
 
 if [ "$(id -u)" != 0 ]; then
     echo "test-debian13.sh: run as root (it makes and enters a Debian root)" >&2
@@ -92,11 +100,11 @@ copy_sources
 status=0
 chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
-    sh -c 'cd /src/tolvara && sh tools/test.sh' || status=$?
+    sh -c 'cd /src/tolvara && sh "$1"' sh "$script" || status=$?
 rm -rf "$source_dir/build-debian13"
 mkdir -p "$source_dir/build-debian13"
 [ -d "$root/src/tolvara/build/artifacts" ] && cp -a "$root/src/tolvara/build/artifacts" "$source_dir/build-debian13/"
 [ -d "$root/src/tolvara/build/Testing" ] && cp -a "$root/src/tolvara/build/Testing" "$source_dir/build-debian13/"
 find "$root/src/tolvara/build" -maxdepth 1 -name '*.deb' -exec cp {} "$source_dir/build-debian13/" \;
-echo "test-debian13.sh: the suite in the Debian 13 root ended with status $status"
+echo "test-debian13.sh: $script in the Debian 13 root ended with status $status"
 exit "$status"

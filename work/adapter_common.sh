@@ -187,9 +187,9 @@ type_label() {
 # scripts write again is emptied by one open and filled by another, never
 # rewritten with '>': ext4 starts writing a file back to disk when an open
 # that truncated it and wrote to it is closed (its guard for files replaced
-# in place), about 170 microseconds a file here against 40 for the two
-# opens, and a refresh writes seven. The files are read right after the
-# script ends and written anew by the next run.
+# in place), several times the cost of the two opens, and a refresh writes
+# seven (docs/performance.md). The files are read right after the script
+# ends and written anew by the next run.
 empty_file() {
     : >"$1"
 }
@@ -393,8 +393,9 @@ read_device_facts() {
 }
 
 # Succeeds when the dev_* facts are of one moment. NetworkManager 1.52 shows
-# a new address 50 to 230 ms after the kernel has it, while the lease, the
-# gateway and the DNS servers of the same change may already be there: a
+# a new address some time after the kernel has it, while the lease, the
+# gateway and the DNS servers of the same change may already be there
+# (docs/how-it-works.md): a
 # lease whose address is not among the addresses, or a gateway or DNS server
 # without any address, is a view in the middle of a change.
 device_facts_settled() {

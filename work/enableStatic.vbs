@@ -75,10 +75,10 @@ ADDRESS_READS=40
 
 # Waits, for about two seconds, for NetworkManager to show the address on
 # the device. It shows what it reads back from the kernel, and
-# NetworkManager 1.52 does so some 300 ms after reapply has returned (it
+# NetworkManager 1.52 does so only a while after reapply has returned (it
 # first probes the link for another holder of the address, then its view
-# follows the kernel's): the success word waits for the view that the next
-# refresh reads. Each read is bounded by the time left; one that did not
+# follows the kernel's; docs/how-it-works.md): the success word waits for
+# the view that the next refresh reads. Each read is bounded by the time left; one that did not
 # end in time ends the wait, as NetworkManager is not answering. Fails with
 # 1 when the address did not show, with the read's status when a read
 # failed. Sets the dev_* facts, deadline_cs, now_cs and left_bound.
