@@ -211,7 +211,7 @@ int main(int argc, char** argv)
     //    start and its round trips to NetworkManager).
     // 0. The list script.
     const QByteArray listRead = "nmcli -t -f DEVICE,TYPE,STATE device";
-    const QByteArray readerList = "./nm_read --timeout 10 devices";
+    const QByteArray readerList = "./nm_read --timeout 10 devices --managed";
     writeScript("work/only_the_list_read.vbs", "./within 10 " + listRead + " >/dev/null 2>&1\n");
     writeScript("work/only_the_list_reader.vbs", "./within 10 " + readerList + " >/dev/null 2>&1\n");
     const std::vector<Sample> listing =
