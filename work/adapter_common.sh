@@ -93,10 +93,12 @@ fail() {
 }
 
 # Sets quoted to a value from an exchange file as a reason shows it: in
-# double quotes, its first 40 bytes.
+# double quotes, its first 40 bytes (dash counts bytes).
 quote_value() {
-    quoted=\"$(printf '%.40s' "$1")\"
-    [ "${#1}" -le 40 ] || quoted="$quoted..."
+    quoted=\"$1\"
+    [ "${#1}" -gt 40 ] || return 0
+    _quote_value_rest=${1#????????????????????????????????????????}
+    quoted=\"${1%"$_quote_value_rest"}\"...
 }
 
 # Sets command_error to the first line of data/.error: what the last

@@ -88,6 +88,19 @@ printf 'lan1\r\n12345678-1234-1234-1234-123456789012\r\n198.51.100.10/24\r\n198.
     >"data/$STATIC_BEFORE_DHCP"
 check "a saved gateway that is not an address is refused" fails saved_static_settings lan1 198.51.100.10
 
+# A value from an exchange file as a reason quotes it: whole up to 40 bytes,
+# cut there after.
+forty=0123456789012345678901234567890123456789
+while IFS='|' read -r value expected; do
+    quote_value "$value"
+    check "quote_value [$value]" test "$quoted" = "$expected"
+done <<QUOTES
+|""
+lan1|"lan1"
+$forty|"$forty"
+${forty}x|"$forty"...
+QUOTES
+
 # A view of one moment, or one in the middle of a change.
 # addresses | gateway | DNS servers | lease's address | settled?
 while IFS='|' read -r addresses gateway dns lease settled; do
