@@ -196,6 +196,12 @@ empty_file() {
     : >"$1"
 }
 
+# Removes a file the scripts leave: a removal costs a process, and usually
+# there is nothing to remove.
+remove_file() {
+    [ ! -e "$1" ] || rm -f "$1"
+}
+
 # bounded_read with its output in FILE (emptied first) and its errors in
 # data/.error: a scratch file costs no fork, unlike a command substitution, and
 # needs none to remove it, as the next read empties it.

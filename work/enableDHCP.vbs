@@ -18,7 +18,7 @@ read_settled_device_facts "$device"
 facts_status=$?
 change_bounds
 require_managed_device "$device" "$facts_status"
-rm -f "$DATA/$STATIC_BEFORE_DHCP"
+remove_file "$DATA/$STATIC_BEFORE_DHCP"
 if [ -n "$dev_address" ] && [ "$dev_dhcp" != yes ] && valid_uuid "$dev_uuid"; then
     write_lines "$STATIC_BEFORE_DHCP" "$device" "$dev_uuid" "$dev_address" "$dev_gateway" "$dev_dns" ||
         fail "cannot write data/$STATIC_BEFORE_DHCP, which puts the static settings back without a lease"

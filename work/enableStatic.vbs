@@ -163,5 +163,5 @@ case $shown_status in
     *) command_failed "reading $device while $requested was to show" "$shown_status" "$READ_BOUND" ;;
 esac
 
-rm -f "$DATA/$STATIC_BEFORE_DHCP"
+remove_file "$DATA/$STATIC_BEFORE_DHCP"
 write_result enableStatic.dat "$RESULT_SUCCESS"
