@@ -4,7 +4,8 @@
 # every change authorised through polkit). Needs root.
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-"$source_dir/tools/install-deps.sh" run
+# The build folder is the suite's too, tests included: their packages as well.
+"$source_dir/tools/install-deps.sh" test
 "$source_dir/tools/build.sh" "$source_dir/build" -DTOLVARA_BUILD_BENCH=ON
 # An installation as a package makes it, for the start through the launcher;
 # its tool is the one that says when its window is shown.
