@@ -35,8 +35,10 @@ check "named tolvara, version 1.0.0.0+deb$release, the build's architecture" tes
     "Package: tolvara Version: 1.0.0.0+deb$release Architecture: $(dpkg --print-architecture) "
 check "its file name says the release" test "${package##*/}" = \
     "tolvara_1.0.0.0+deb${release}_$(dpkg --print-architecture).deb"
-check "depends on NetworkManager, iproute2, dbus-send and a Japanese font" sh -c 'dpkg-deb -f "$1" Depends |
-    grep -q "network-manager, iproute2, dbus-bin, fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic"' sh "$package"
+check "depends on NetworkManager, iproute2 and a Japanese font" sh -c 'dpkg-deb -f "$1" Depends |
+    grep -q "network-manager, iproute2, fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic"' sh "$package"
+check "and on libsystemd, which the reader asks NetworkManager through" sh -c 'dpkg-deb -f "$1" Depends |
+    grep -q "libsystemd0"' sh "$package"
 lintian --tag-display-limit 0 "$package" >"$root/lintian.log" 2>&1
 lintian_status=$?
 # A lintian that did not run reports nothing either.
