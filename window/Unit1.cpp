@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 
 namespace {
 
@@ -30,9 +31,16 @@ QComboBox* makeOctetSelector(QWidget* parent, const char* name, int left)
     selector->setObjectName(QString::fromLatin1(name));
     selector->setGeometry(left, 32, 59, 32);
     selector->setFont(applicationFont(16));
-    for (int value = 0; value <= 255; ++value) {
-        selector->addItem(QString::number(value));
-    }
+    // All 256 at once: one insertion into the model, where an item at a
+    // time costs the start a few milliseconds for the four selectors.
+    static const QStringList octets = [] {
+        QStringList texts;
+        for (int value = 0; value <= 255; ++value) {
+            texts.append(QString::number(value));
+        }
+        return texts;
+    }();
+    selector->addItems(octets);
     selector->setCurrentIndex(0);
     selector->setEnabled(false);
     return selector;
