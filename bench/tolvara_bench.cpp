@@ -214,17 +214,10 @@ int main(int argc, char** argv)
     const QByteArray readerList = "./nm_read --timeout 10 devices --managed";
     writeScript("work/only_the_list_read.vbs", "./within 10 " + listRead + " >/dev/null 2>&1\n");
     writeScript("work/only_the_list_reader.vbs", "./within 10 " + readerList + " >/dev/null 2>&1\n");
-    const std::vector<Sample> listing =
-        measureSideBySide(3, 60,
-                          {
-                              [] {
-                                  runInWorkDirectory({"wscript", "only_the_list_read.vbs"});
-                              },
-                              [] {
-                                  runInWorkDirectory({"wscript", "only_the_list_reader.vbs"});
-                              },
-                              [] { runAdapterScript(AdapterScript::AdapterList); },
-                          });
+    const auto nmcliListScript = [] { runInWorkDirectory({"wscript", "only_the_list_read.vbs"}); };
+    const auto readerListScript = [] { runInWorkDirectory({"wscript", "only_the_list_reader.vbs"}); };
+    const auto listScript = [] { runAdapterScript(AdapterScript::AdapterList); };
+    const std::vector<Sample> listing = measureSideBySide(3, 60, {nmcliListScript, readerListScript, listScript});
     const Sample& nmcliList = listing[0];
     const Sample& floorList = listing[1];
     printRow("one-line nmcli list script", nmcliList, nullptr, "");
@@ -239,15 +232,13 @@ int main(int argc, char** argv)
     const QByteArray readerRead = "./nm_read --timeout 10 device lan1";
     writeScript("work/only_the_bounded_read.vbs", "./within 10 " + read + " >/dev/null 2>&1\n");
     writeScript("work/only_the_reader.vbs", "./within 10 " + readerRead + " >/dev/null 2>&1\n");
+    const auto nmcliReadScript = [] { runInWorkDirectory({"wscript", "only_the_bounded_read.vbs"}); };
+    const auto readerScript = [] { runInWorkDirectory({"wscript", "only_the_reader.vbs"}); };
     const std::vector<Sample> reading =
         measureSideBySide(3, 60,
                           {
-                              [] {
-                                  runInWorkDirectory({"wscript", "only_the_bounded_read.vbs"});
-                              },
-                              [] {
-                                  runInWorkDirectory({"wscript", "only_the_reader.vbs"});
-                              },
+                              nmcliReadScript,
+                              readerScript,
                               [] { runAdapterScript(AdapterScript::Configuration); },
                               [&] { chooseAdapterByDevice(*form, "lan1"); },
                               [&] { runQuietly("work/" + QString::fromLatin1(readerRead.mid(2))); },

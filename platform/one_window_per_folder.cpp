@@ -28,11 +28,10 @@ QString socketPathFor(const QString& folder)
 
 } // namespace
 
-OneWindowPerFolder::OneWindowPerFolder(const QString& folder)
-    // Absolute: the runner changes the current directory while a script runs.
-    :
-    lock_(QDir(folder).absoluteFilePath(lockName)),
-    socketPath_(socketPathFor(folder))
+// The lock's path is absolute: the runner changes the current directory
+// while a script runs.
+OneWindowPerFolder::OneWindowPerFolder(const QString& folder) :
+    lock_(QDir(folder).absoluteFilePath(lockName)), socketPath_(socketPathFor(folder))
 {
     if (!QFileInfo(folder).isDir()) {
         return;

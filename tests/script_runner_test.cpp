@@ -49,11 +49,8 @@ TEST(RunInWorkDirectory, ProgramThatCannotStartRaisesAfterRestoringTheDirectory)
     const TemporaryWorkFolder folder;
     folder.makeDirectory("work/data");
     const QString before = currentDirectory();
-    EXPECT_TRUE(raisesErrorNaming(
-        [] {
-            runInWorkDirectory({"no-such-host-program", "networkAdapterList.vbs"});
-        },
-        {"no-such-host-program networkAdapterList.vbs"}));
+    const auto runMissingHost = [] { runInWorkDirectory({"no-such-host-program", "networkAdapterList.vbs"}); };
+    EXPECT_TRUE(raisesErrorNaming(runMissingHost, {"no-such-host-program networkAdapterList.vbs"}));
     EXPECT_EQ(currentDirectory(), before);
 }
 

@@ -34,7 +34,7 @@ constexpr int exitNotFound = 127;
 // exec and switch the bound off.
 bool armAlarm(unsigned long milliseconds)
 {
-    struct sigaction action { };
+    struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigset_t alarmOnly;
@@ -43,7 +43,7 @@ bool armAlarm(unsigned long milliseconds)
     if (sigaction(SIGALRM, &action, nullptr) != 0 || sigprocmask(SIG_UNBLOCK, &alarmOnly, nullptr) != 0) {
         return false;
     }
-    struct itimerval timer { };
+    struct itimerval timer = {};
     timer.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
     timer.it_value.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
     return setitimer(ITIMER_REAL, &timer, nullptr) == 0;
