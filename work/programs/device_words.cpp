@@ -177,6 +177,23 @@ Hardware hardwareNames(const std::string& interfaceName)
     return hardware;
 }
 
+std::string ssidText(const std::vector<std::uint8_t>& bytes)
+{
+    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string text;
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t length = utf8Length(raw, i);
+        if (length == 0) {
+            text += '?';
+            ++i;
+            continue;
+        }
+        text.append(raw.substr(i, length));
+        i += length;
+    }
+    return text;
+}
+
 std::string terseEscaped(std::string_view value)
 {
     std::string escaped;

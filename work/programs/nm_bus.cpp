@@ -54,65 +54,56 @@ bool readArrayOf(sd_bus_message* message, char elementType, const void** data, s
     return sd_bus_message_read_array(message, elementType, data, size) >= 0;
 }
 
-// The inside of a variant of signature aa{sv}: records of scalar members.
-bool readRecords(sd_bus_message* message, Fields& records)
+// An array of dictionary entries whose signature is ENTRY ("sv",
+// "sa{sv}"): for each, reads its key and hands it to readRest, which reads
+// the rest of the entry. False on a malformed message.
+template <typename ReadRest>
+bool readEntries(sd_bus_message* message, const char* entry, ReadRest&& readRest)
 {
-    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "a{sv}") < 0) {
+    const std::string array = std::string("{") + entry + "}";
+    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, array.c_str()) < 0) {
         return false;
     }
     while (true) {
-        const int entered = sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{sv}");
+        const int entered = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, entry);
         if (entered < 0) {
             return false;
         }
         if (entered == 0) {
             break;
         }
-        auto& record = records.emplace_back();
-        while (true) {
-            const int entry = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, "sv");
-            if (entry < 0) {
-                return false;
-            }
-            if (entry == 0) {
-                break;
-            }
-            const char* key = nullptr;
-            std::string text;
-            if (sd_bus_message_read(message, "s", &key) < 0 || !readScalarVariant(message, text) ||
-                sd_bus_message_exit_container(message) < 0) {
-                return false;
-            }
-            record.emplace(key, std::move(text));
-        }
-        if (sd_bus_message_exit_container(message) < 0) {
+        const char* key = nullptr;
+        if (sd_bus_message_read(message, "s", &key) < 0 || !readRest(std::string(key)) ||
+            sd_bus_message_exit_container(message) < 0) {
             return false;
         }
     }
     return sd_bus_message_exit_container(message) >= 0;
 }
 
-// The inside of a variant of signature a{sv} whose values are strings.
-bool readStrings(sd_bus_message* message, std::map<std::string, std::string, std::less<>>& strings)
+// An a{sv} whose values are strings or numbers, as text.
+bool readStrings(sd_bus_message* message, Strings& strings)
 {
-    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{sv}") < 0) {
+    return readEntries(message, "sv", [&](std::string key) {
+        std::string text;
+        if (!readScalarVariant(message, text)) {
+            return false;
+        }
+        strings.emplace(std::move(key), std::move(text));
+        return true;
+    });
+}
+
+// The inside of a variant of signature aa{sv}: records of scalar members.
+bool readRecords(sd_bus_message* message, Fields& records)
+{
+    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "a{sv}") < 0) {
         return false;
     }
-    while (true) {
-        const int entry = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, "sv");
-        if (entry < 0) {
+    while (sd_bus_message_at_end(message, false) == 0) {
+        if (!readStrings(message, records.emplace_back())) {
             return false;
         }
-        if (entry == 0) {
-            break;
-        }
-        const char* key = nullptr;
-        std::string text;
-        if (sd_bus_message_read(message, "s", &key) < 0 || !readScalarVariant(message, text) ||
-            sd_bus_message_exit_container(message) < 0) {
-            return false;
-        }
-        strings.emplace(key, std::move(text));
     }
     return sd_bus_message_exit_container(message) >= 0;
 }
@@ -156,28 +147,14 @@ bool readValue(sd_bus_message* message, Value& value)
 // An a{sv} into PROPERTIES, each key after PREFIX.
 bool readDictionary(sd_bus_message* message, Properties& properties, std::string_view prefix)
 {
-    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "{sv}") < 0) {
-        return false;
-    }
-    while (true) {
-        const int entry = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, "sv");
-        if (entry < 0) {
-            return false;
-        }
-        if (entry == 0) {
-            break;
-        }
-        const char* key = nullptr;
-        if (sd_bus_message_read(message, "s", &key) < 0) {
-            return false;
-        }
+    return readEntries(message, "sv", [&](const std::string& key) {
         Value value;
-        if (!readValue(message, value) || sd_bus_message_exit_container(message) < 0) {
+        if (!readValue(message, value)) {
             return false;
         }
         properties.insert_or_assign(std::string(prefix) + key, std::move(value));
-    }
-    return sd_bus_message_exit_container(message) >= 0;
+        return true;
+    });
 }
 
 int onReply(sd_bus_message* reply, void* userdata, sd_bus_error* /*unused*/)
@@ -250,6 +227,10 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
         // awaiting their replies (128 on Debian's system bus): more are
         // sent as answers come in.
         while (next < calls.size() && left < maximumCallsInFlight) {
+            if (calls[next].path.empty()) {
+                ++next;
+                continue;
+            }
             pending[next] = Pending{&answers[next], &left};
             sd_bus_slot* slot = nullptr;
             const int sent = send(calls[next], pending[next], &slot);
@@ -273,7 +254,7 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
         }
     }
     for (std::size_t index = 0; index < answers.size(); ++index) {
-        if (!answers[index].reply && answers[index].errorName.empty()) {
+        if (!calls[index].path.empty() && !answers[index].reply && answers[index].errorName.empty()) {
             fail(index, -ECONNRESET);
         }
     }
@@ -339,24 +320,8 @@ bool readProperty(sd_bus_message* reply, const std::string& name, Properties& pr
 
 bool readSettings(sd_bus_message* reply, Properties& settings)
 {
-    if (sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "{sa{sv}}") < 0) {
-        return false;
-    }
-    while (true) {
-        const int entry = sd_bus_message_enter_container(reply, SD_BUS_TYPE_DICT_ENTRY, "sa{sv}");
-        if (entry < 0) {
-            return false;
-        }
-        if (entry == 0) {
-            break;
-        }
-        const char* setting = nullptr;
-        if (sd_bus_message_read(reply, "s", &setting) < 0 ||
-            !readDictionary(reply, settings, std::string(setting) + ".") || sd_bus_message_exit_container(reply) < 0) {
-            return false;
-        }
-    }
-    return sd_bus_message_exit_container(reply) >= 0;
+    return readEntries(reply, "sa{sv}",
+                       [&](const std::string& setting) { return readDictionary(reply, settings, setting + "."); });
 }
 
 } // namespace nm

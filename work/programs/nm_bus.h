@@ -44,6 +44,8 @@ struct MessageUnref {
 using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
 
 // One method call of a batch: where it goes, and how its arguments are added.
+// A call with no path is not made (an object the device does not have): its
+// answer stays empty, neither a reply nor an error.
 struct Call {
     std::string path;
     std::string interface;
@@ -97,14 +99,15 @@ Call get(std::string path, std::string interface, std::string property);
 ReadError failureOf(const Answer& answer, std::string_view name, std::uint64_t timeoutMicroseconds);
 
 // A value of a property dictionary as the reader uses it.
-using Fields = std::vector<std::map<std::string, std::string, std::less<>>>;
+using Strings = std::map<std::string, std::string, std::less<>>;
+using Fields = std::vector<Strings>;
 struct Value {
     std::string text; // s, o
     std::optional<std::uint32_t> number; // u
     std::vector<std::uint32_t> numbers; // au
     Fields records; // aa{sv} of s and u members, u written in decimal
     std::vector<std::uint8_t> bytes; // ay
-    std::map<std::string, std::string, std::less<>> strings; // a{sv} of strings
+    Strings strings; // a{sv} of strings
 };
 using Properties = std::map<std::string, Value, std::less<>>;
 

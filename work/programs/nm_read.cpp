@@ -101,39 +101,6 @@ bool gone(const Answer& answer)
         answer.errorName == "org.freedesktop.DBus.Error.UnknownMethod";
 }
 
-// Calls that may not be made (an object the device does not have) keep
-// their place in a batch as an empty call and an empty answer.
-struct Batch {
-    std::vector<Call> calls;
-    std::vector<bool> made;
-
-    std::size_t add(std::optional<Call> call)
-    {
-        made.push_back(call.has_value());
-        calls.push_back(call ? std::move(*call) : Call{});
-        return calls.size() - 1;
-    }
-
-    std::vector<Answer> ask(Bus& bus) const
-    {
-        std::vector<Call> wanted;
-        for (std::size_t i = 0; i < calls.size(); ++i) {
-            if (made[i]) {
-                wanted.push_back(calls[i]);
-            }
-        }
-        std::vector<Answer> answers = bus.ask(wanted);
-        std::vector<Answer> placed(calls.size());
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < calls.size(); ++i) {
-            if (made[i]) {
-                placed[i] = std::move(answers[next++]);
-            }
-        }
-        return placed;
-    }
-};
-
 // Reads a property answer into PROPERTIES; an object that is gone leaves
 // them empty. Sets ERROR on any other failure.
 bool take(const Answer& answer, std::string_view what, const Bus& bus, Properties& properties,
@@ -156,9 +123,17 @@ bool take(const Answer& answer, std::string_view what, const Bus& bus, Propertie
     return read;
 }
 
-std::optional<Call> when(bool wanted, Call call)
+// CALL when it is wanted, else one that is not made (Bus::ask).
+Call when(bool wanted, Call call)
 {
-    return wanted ? std::optional<Call>(std::move(call)) : std::nullopt;
+    return wanted ? std::move(call) : Call{};
+}
+
+// Adds CALL to CALLS and returns its place there.
+std::size_t add(std::vector<Call>& calls, Call call)
+{
+    calls.push_back(std::move(call));
+    return calls.size() - 1;
 }
 
 int showDevice(Bus& bus, const std::string& name)
@@ -186,16 +161,18 @@ int showDevice(Bus& bus, const std::string& name)
     const std::string& active = textOf(device, "ActiveConnection");
     const std::string& ip4 = textOf(device, "Ip4Config");
     const std::string& dhcp4 = textOf(device, "Dhcp4Config");
-    Batch batch;
-    const std::size_t genericAt = batch.add(when(
-        type == nm::deviceTypeGeneric, nm::get(path, std::string(deviceInterface) + ".Generic", "TypeDescription")));
+    std::vector<Call> calls;
+    const std::size_t genericAt =
+        add(calls,
+            when(type == nm::deviceTypeGeneric,
+                 nm::get(path, std::string(deviceInterface) + ".Generic", "TypeDescription")));
     const std::size_t activeAt =
-        batch.add(when(isObject(active), nm::getAll(active, "org.freedesktop.NetworkManager.Connection.Active")));
+        add(calls, when(isObject(active), nm::getAll(active, "org.freedesktop.NetworkManager.Connection.Active")));
     const std::size_t ip4At =
-        batch.add(when(isObject(ip4), nm::getAll(ip4, "org.freedesktop.NetworkManager.IP4Config")));
+        add(calls, when(isObject(ip4), nm::getAll(ip4, "org.freedesktop.NetworkManager.IP4Config")));
     const std::size_t dhcpAt =
-        batch.add(when(isObject(dhcp4), nm::get(dhcp4, "org.freedesktop.NetworkManager.DHCP4Config", "Options")));
-    const auto answers = batch.ask(bus);
+        add(calls, when(isObject(dhcp4), nm::get(dhcp4, "org.freedesktop.NetworkManager.DHCP4Config", "Options")));
+    const auto answers = bus.ask(calls);
     Properties generic, connection, addresses, lease;
     const std::string description = "TypeDescription";
     const std::string options = "Options";
@@ -309,7 +286,7 @@ int listDevices(Bus& bus, bool managedOnly)
     const auto answers = bus.ask(calls);
     std::vector<Properties> devices(paths.size());
     std::optional<ReadError> error;
-    Batch details;
+    std::vector<Call> details;
     std::vector<std::pair<std::size_t, std::size_t>> genericAt, activeAt;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (!take(answers[i], "the device list", bus, devices[i], error)) {
@@ -317,15 +294,15 @@ int listDevices(Bus& bus, bool managedOnly)
         }
         if (numberOf(devices[i], "DeviceType") == nm::deviceTypeGeneric) {
             genericAt.emplace_back(
-                i, details.add(nm::get(paths[i], std::string(deviceInterface) + ".Generic", "TypeDescription")));
+                i, add(details, nm::get(paths[i], std::string(deviceInterface) + ".Generic", "TypeDescription")));
         }
         const std::string& active = textOf(devices[i], "ActiveConnection");
         if (numberOf(devices[i], "State") == nm::stateActivated && isObject(active)) {
             activeAt.emplace_back(
-                i, details.add(nm::get(active, "org.freedesktop.NetworkManager.Connection.Active", "StateFlags")));
+                i, add(details, nm::get(active, "org.freedesktop.NetworkManager.Connection.Active", "StateFlags")));
         }
     }
-    const auto more = details.ask(bus);
+    const auto more = bus.ask(details);
     std::vector<Properties> extra(paths.size());
     const std::string description = "TypeDescription";
     const std::string flags = "StateFlags";
@@ -364,34 +341,6 @@ int listDevices(Bus& bus, bool managedOnly)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// The SSID as nmcli prints it: its bytes where they are UTF-8, a '?' for
-// each byte that is not.
-std::string ssidText(const std::vector<std::uint8_t>& bytes)
-{
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size();) {
-        const std::uint8_t lead = bytes[i];
-        std::size_t length = lead < 0x80   ? 1
-            : lead >= 0xc2 && lead <= 0xdf ? 2
-            : lead >= 0xe0 && lead <= 0xef ? 3
-            : lead >= 0xf0 && lead <= 0xf4 ? 4
-                                           : 0;
-        for (std::size_t k = 1; length != 0 && k < length; ++k) {
-            if (i + k >= bytes.size() || (bytes[i + k] & 0xc0) != 0x80) {
-                length = 0;
-            }
-        }
-        if (length == 0) {
-            text += '?';
-            ++i;
-            continue;
-        }
-        text.append(reinterpret_cast<const char*>(bytes.data() + i), length);
-        i += length;
-    }
-    return text;
-}
-
 // The printed value of one field of a profile's settings, or nothing when
 // the profile has no such setting (nmcli prints no line for it then).
 std::optional<std::string> profileField(const Properties& settings, std::string_view field)
@@ -417,7 +366,7 @@ std::optional<std::string> profileField(const Properties& settings, std::string_
     }
     if (field == "802-11-wireless.ssid") {
         const auto found = settings.find(field);
-        return found == settings.end() ? std::string() : ssidText(found->second.bytes);
+        return found == settings.end() ? std::string() : nm::ssidText(found->second.bytes);
     }
     return textOf(settings, field);
 }
