@@ -7,9 +7,14 @@
 #include "platform/file_system.h"
 #include "platform/process.h"
 
+#include <csignal>
 #include <utility>
 
 namespace {
+
+// The status a script ended by the tool is logged with: its group was sent
+// SIGKILL in the end.
+constexpr int endedStatus = 128 + SIGKILL;
 
 // Puts the remembered directory back however the run ends: the caller keeps
 // running and resolves every exchange path against it.
@@ -63,7 +68,15 @@ StartedAdapterScript::StartedAdapterScript(QString fileName, StartedProcess proc
 
 int StartedAdapterScript::wait()
 {
-    const int status = process_.wait();
+    int status = 0;
+    try {
+        status = process_.wait();
+    } catch (...) {
+        // The script outlived its bound and was ended: what it said until
+        // then is why it hung, and goes to the log before the error box.
+        logScriptReasons(fileName_, endedStatus, process_.keptErrorOutput());
+        throw;
+    }
     logScriptReasons(fileName_, status, process_.keptErrorOutput());
     return status;
 }

@@ -5,6 +5,7 @@
 #include "bridge/adapter_scripts.h"
 #include "bridge/script_runner.h"
 #include "log_recorder.h"
+#include "raised_error.h"
 #include "temporary_work_folder.h"
 
 #include <QStringList>
@@ -74,6 +75,22 @@ TEST(ScriptLog, TheRunnerPassesOnWhatAnAdapterScriptSays)
     EXPECT_EQ(LogRecorder::texts("tolvara.script"),
               QStringList({"enableStatic.vbs: NetworkManager did not answer connection modify within 10 s",
                            "enableDHCP.vbs: ended with status 1 and gave no reason"}));
+}
+
+TEST(ScriptLog, AScriptEndedForOutlivingItsBoundStillHasItsReasonsLogged)
+{
+    const TemporaryWorkFolder folder;
+    folder.makeDirectory("work/data");
+    folder.writeScript("work/enableStatic.vbs",
+                       "echo 'enableStatic.vbs: waiting for the password prompt' >&2\n"
+                       "sleep 30\n");
+    const auto saved = adapterScriptTimeLimit();
+    setAdapterScriptTimeLimit(std::chrono::milliseconds(300));
+    const LogRecorder recorder;
+    const bool raised = raisesErrorNaming([] { runAdapterScript(AdapterScript::StaticAddress); }, {"enableStatic.vbs"});
+    setAdapterScriptTimeLimit(saved);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(LogRecorder::texts("tolvara.script"), QStringList({"enableStatic.vbs: waiting for the password prompt"}));
 }
 
 TEST(ScriptLog, AKeptErrorOutputIsBounded)

@@ -349,42 +349,92 @@ prefix_to_mask() {
     done
 }
 
+# Succeeds when the text is ADDRESS/PREFIX, an IPv4 address as the reader
+# prints it with a prefix length of 1 to 32. Sets ipv4 and octet too.
+valid_address_with_prefix() {
+    case $1 in
+        */*) ;;
+        *) return 1 ;;
+    esac
+    ipv4_address "${1%/*}" && valid_prefix "${1#*/}"
+}
+
+# Succeeds when the text is a NetworkManager device state as the reader
+# prints it: "100 (connected)".
+valid_state() {
+    case ${1%% (*} in
+        "" | *[!0-9]*) return 1 ;;
+    esac
+    case $1 in
+        *" ("*")") return 0 ;;
+    esac
+    return 1
+}
+
 # Reads one device's facts from NetworkManager into dev_* variables with a
-# single read (read_nm_into): dev_address is the first address/prefix, dev_addresses
-# all of them separated by blanks, dev_dhcp "yes" when there is a lease and
-# dev_lease the address it gave. The multi-line terse output is not escaped:
-# split each line at its first ':'. Fails with the read's status when
-# NetworkManager gives no answer (8: it is not running, 10: no such device,
-# TIMED_OUT: no answer in time). A second argument bounds the read in
-# seconds instead of READ_BOUND.
+# single read (read_nm_into): dev_address is the first address/prefix the
+# device runs, dev_addresses all of them separated by blanks, dev_dhcp "yes"
+# when there is a lease and dev_lease the address it gave;
+# dev_profile_method and dev_profile_addresses (blank-separated) are the
+# IPv4 method and addresses of the profile it runs. Each field comes only
+# from the line that carries it (the reader prints every value on one
+# line, whatever a name holds), and a value that is not what its field
+# holds (an address, a prefix, a UUID, a state) is dropped, not kept. Fails
+# with the read's status when NetworkManager gives no answer (8: it is not
+# running, 10: no such device, TIMED_OUT: no answer in time, 1: an answer
+# that could not be read). A second argument bounds the read in seconds
+# instead of READ_BOUND. Sets ipv4 and octet too.
 read_device_facts() {
     dev_type='' dev_hwaddr='' dev_state='' dev_connection='' dev_uuid='' dev_address='' dev_addresses='' dev_gateway='' dev_dns=''
-    dev_dhcp='' dev_lease='' dev_vendor='' dev_product=''
+    dev_dhcp='' dev_lease='' dev_vendor='' dev_product='' dev_profile_method='' dev_profile_addresses=''
     read_nm_into "${2:-$READ_BOUND}" "$DATA/.facts" device "$1" || return
     while IFS= read -r _read_device_facts_line; do
         _read_device_facts_value=${_read_device_facts_line#*:}
         case ${_read_device_facts_line%%:*} in
-            GENERAL.TYPE) dev_type=$_read_device_facts_value ;;
+            GENERAL.TYPE)
+                case $_read_device_facts_value in
+                    "" | *[!a-z0-9-]*) ;;
+                    *) dev_type=$_read_device_facts_value ;;
+                esac
+                ;;
             GENERAL.VENDOR) dev_vendor=$_read_device_facts_value ;;
             GENERAL.PRODUCT) dev_product=$_read_device_facts_value ;;
-            GENERAL.HWADDR) dev_hwaddr=$_read_device_facts_value ;;
-            GENERAL.STATE) dev_state=$_read_device_facts_value ;;
+            GENERAL.HWADDR)
+                case $_read_device_facts_value in
+                    "" | *[!0-9A-Fa-f:]*) ;;
+                    *) dev_hwaddr=$_read_device_facts_value ;;
+                esac
+                ;;
+            GENERAL.STATE) valid_state "$_read_device_facts_value" && dev_state=$_read_device_facts_value ;;
             GENERAL.CONNECTION) dev_connection=$_read_device_facts_value ;;
-            GENERAL.CON-UUID) dev_uuid=$_read_device_facts_value ;;
-            IP4.ADDRESS*)
+            GENERAL.CON-UUID) valid_uuid "$_read_device_facts_value" && dev_uuid=$_read_device_facts_value ;;
+            IP4.ADDRESS\[*\])
+                valid_address_with_prefix "$_read_device_facts_value" || continue
                 [ -n "$dev_address" ] || dev_address=$_read_device_facts_value
                 dev_addresses=${dev_addresses:+$dev_addresses }$_read_device_facts_value
                 ;;
-            IP4.GATEWAY) dev_gateway=$_read_device_facts_value ;;
-            IP4.DNS*) dev_dns=${dev_dns:+$dev_dns }$_read_device_facts_value ;;
-            DHCP4.OPTION*)
+            IP4.GATEWAY) ipv4_address "$_read_device_facts_value" && dev_gateway=$ipv4 ;;
+            IP4.DNS\[*\])
+                ipv4_address "$_read_device_facts_value" && dev_dns=${dev_dns:+$dev_dns }$ipv4
+                ;;
+            PROFILE.IPV4.METHOD)
+                case $_read_device_facts_value in
+                    auto | manual | link-local | shared | disabled) dev_profile_method=$_read_device_facts_value ;;
+                esac
+                ;;
+            PROFILE.IPV4.ADDRESS\[*\])
+                valid_address_with_prefix "$_read_device_facts_value" &&
+                    dev_profile_addresses=${dev_profile_addresses:+$dev_profile_addresses }$_read_device_facts_value
+                ;;
+            DHCP4.OPTION\[*\])
                 # The lease's other options (a score of lines, read a byte
                 # at a time) say nothing used here, and DHCP4 is the last
-                # section asked for: reading stops at the lease's address.
+                # section the reader prints: reading stops at the lease's
+                # address.
                 dev_dhcp=yes
                 case $_read_device_facts_value in
                     "ip_address = "*)
-                        dev_lease=${_read_device_facts_value#"ip_address = "}
+                        ipv4_address "${_read_device_facts_value#"ip_address = "}" && dev_lease=$ipv4
                         break
                         ;;
                 esac
@@ -393,11 +443,29 @@ read_device_facts() {
     done <"$DATA/.facts"
     [ "$dev_vendor" = "--" ] && dev_vendor=
     [ "$dev_product" = "--" ] && dev_product=
-    [ "$dev_hwaddr" = "--" ] && dev_hwaddr=
     [ "$dev_connection" = "--" ] && dev_connection=
-    [ "$dev_uuid" = "--" ] && dev_uuid=
-    [ "$dev_gateway" = "--" ] && dev_gateway=
     return 0
+}
+
+# Sets shown_address to the address/prefix the view shows for the device
+# read by read_device_facts, the one a static change replaces: the first of
+# its profile's addresses when the profile sets them by hand, else the
+# lease's (with the prefix the device runs it with), else the first the
+# device runs. NetworkManager lists a device's addresses in an order of its
+# own, so the profile's order is the one that stays.
+read_shown_address() {
+    shown_address=$dev_address
+    if [ "$dev_profile_method" = manual ] && [ -n "$dev_profile_addresses" ]; then
+        shown_address=${dev_profile_addresses%% *}
+        return 0
+    fi
+    [ -n "$dev_lease" ] || return 0
+    for _read_shown_address_entry in $dev_addresses; do
+        if [ "${_read_shown_address_entry%/*}" = "$dev_lease" ]; then
+            shown_address=$_read_shown_address_entry
+            return 0
+        fi
+    done
 }
 
 # Succeeds when the dev_* facts are of one moment. NetworkManager 1.52 shows
@@ -425,13 +493,18 @@ SETTLE_PAUSE=0.02
 SETTLE_WAIT_CS=100
 SETTLE_READS=20
 
+# The status read_facts_until returns when the time or the reads ran out
+# before its condition held: no reader's status (1, 2, 8, 10, TIMED_OUT).
+STILL_CHANGING=3
+
 # Reads DEVICE's facts (read_device_facts) again and again, SETTLE_PAUSE
 # apart, until the command CONDITION [ARG...] succeeds on them: for at most
 # WAIT_CS hundredths of a second and READS reads, each bounded by the time
-# left. Returns 0 once CONDITION holds, 1 when the time or the reads ran
-# out first, and the read's status when a read failed: one that timed out
-# ends the wait, as NetworkManager is not answering and reading on cannot
-# help. Sets the dev_* facts, deadline_cs, now_cs and left_bound.
+# left. Returns 0 once CONDITION holds, STILL_CHANGING when the time or the
+# reads ran out first, and the read's status when a read failed: a failed
+# read ends the wait (one that timed out: NetworkManager is not answering,
+# and reading on cannot help). Sets the dev_* facts, deadline_cs, now_cs
+# and left_bound.
 read_facts_until() {
     _read_facts_until_device=$1
     _read_facts_until_left=$3
@@ -443,7 +516,7 @@ read_facts_until() {
         _read_facts_until_left=$((_read_facts_until_left - 1))
         sleep "$SETTLE_PAUSE"
     done
-    return 1
+    return "$STILL_CHANGING"
 }
 
 # read_device_facts again until its facts are settled, for about a second
@@ -455,8 +528,8 @@ read_settled_device_facts() {
     device_facts_settled && return 0
     sleep "$SETTLE_PAUSE"
     read_facts_until "$1" "$SETTLE_WAIT_CS" $((SETTLE_READS - 1)) device_facts_settled
-    _read_settled_status=$?
-    [ "$_read_settled_status" -eq 1 ] || return "$_read_settled_status"
+    _read_settled_device_facts_status=$?
+    [ "$_read_settled_device_facts_status" -eq "$STILL_CHANGING" ] || return "$_read_settled_device_facts_status"
 }
 
 # Ends the script with the reason when the device's facts could not be
@@ -531,6 +604,19 @@ profile_change() {
     modify_bound=$QUICK_CHANGE_BOUND
 }
 
+# A change's steps from the profile to the device are not cut by the
+# hang-up and termination signals a session's end sends before it kills:
+# cut between them, the profile holds an address the device does not run,
+# and the adapter moves to it at its next start unannounced. The commands
+# started meanwhile ignore them too, and stay bounded by within's alarm.
+hold_change_signals() {
+    trap '' HUP TERM
+}
+
+release_change_signals() {
+    trap - HUP TERM
+}
+
 # Makes the profile's changes take effect on the device, under apply_bound.
 # Reapply keeps the link up; a device that runs another profile, or none, is
 # given this one (waiting at most $3 seconds; 0 returns once NetworkManager
@@ -549,42 +635,55 @@ apply_profile() {
 
 # The static settings an adapter had before it was switched to automatic
 # addressing, kept so that they can be put back when no DHCP server answers:
-# one line each for the device, its profile's UUID, address/prefix, gateway,
-# and the DNS servers separated by blanks.
+# one line each for the device, its profile's UUID, its addresses (each
+# address/prefix, the first the one the view showed, separated by blanks),
+# gateway, and the DNS servers separated by blanks. A file of one address is
+# what earlier versions wrote, and reads the same.
 STATIC_BEFORE_DHCP=staticBeforeDHCP.dat
 
-# Sets saved_uuid, saved_prefix, saved_gateway and saved_dns from
-# data/staticBeforeDHCP.dat when it was written for this device and this
-# address; fails otherwise or when anything in it is not what enableDHCP.vbs
-# writes.
+# Writes data/staticBeforeDHCP.dat for DEVICE, UUID, ADDRESSES, GATEWAY and
+# DNS whole: into a new file first, renamed into place, so that a write
+# that fails (a full disk) or is cut short leaves the previous one as it
+# was. Fails when it could not be written.
+keep_static_settings() {
+    write_lines ".$STATIC_BEFORE_DHCP.new" "$@" &&
+        mv -f "$DATA/.$STATIC_BEFORE_DHCP.new" "$DATA/$STATIC_BEFORE_DHCP"
+}
+
+# Sets saved_uuid, saved_addresses (comma-separated, as nmcli takes them),
+# saved_prefix (the first address's), saved_gateway and saved_dns from
+# data/staticBeforeDHCP.dat when it was written for this device and its
+# first address is ADDRESS; fails otherwise or when anything in it is not
+# what enableDHCP.vbs writes. Sets ipv4 and octet too.
 saved_static_settings() {
-    saved_uuid='' saved_prefix='' saved_gateway='' saved_dns=''
+    saved_uuid='' saved_addresses='' saved_prefix='' saved_gateway='' saved_dns=''
     [ -f "$DATA/$STATIC_BEFORE_DHCP" ] || return 1
     {
-        IFS= read -r _saved_static_device &&
-            IFS= read -r _saved_static_uuid &&
-            IFS= read -r _saved_static_address &&
-            IFS= read -r _saved_static_gateway &&
-            IFS= read -r _saved_static_dns
+        IFS= read -r _saved_static_settings_device &&
+            IFS= read -r _saved_static_settings_uuid &&
+            IFS= read -r _saved_static_settings_addresses &&
+            IFS= read -r _saved_static_settings_gateway &&
+            IFS= read -r _saved_static_settings_dns
     } <"$DATA/$STATIC_BEFORE_DHCP" || return 1
-    [ "${_saved_static_device%"$CR"}" = "$1" ] || return 1
-    _saved_static_uuid=${_saved_static_uuid%"$CR"}
-    valid_uuid "$_saved_static_uuid" || return 1
-    _saved_static_address=${_saved_static_address%"$CR"}
-    [ "${_saved_static_address%/*}" = "$2" ] || return 1
-    saved_prefix=${_saved_static_address#*/}
-    valid_prefix "$saved_prefix" || return 1
-    _saved_static_gateway=${_saved_static_gateway%"$CR"}
-    if [ -n "$_saved_static_gateway" ]; then
-        ipv4_address "$_saved_static_gateway" || return 1
+    [ "${_saved_static_settings_device%"$CR"}" = "$1" ] || return 1
+    _saved_static_settings_uuid=${_saved_static_settings_uuid%"$CR"}
+    valid_uuid "$_saved_static_settings_uuid" || return 1
+    _saved_static_settings_addresses=${_saved_static_settings_addresses%"$CR"}
+    [ "${_saved_static_settings_addresses%%[/ ]*}" = "$2" ] || return 1
+    _saved_static_settings_first=${_saved_static_settings_addresses%% *}
+    saved_prefix=${_saved_static_settings_first#*/}
+    _saved_static_settings_gateway=${_saved_static_settings_gateway%"$CR"}
+    if [ -n "$_saved_static_settings_gateway" ]; then
+        ipv4_address "$_saved_static_settings_gateway" || return 1
         saved_gateway=$ipv4
     fi
-    _saved_static_ifs=$IFS
-    IFS=' '
-    for _saved_static_server in ${_saved_static_dns%"$CR"}; do
-        ipv4_address "$_saved_static_server" || { IFS=$_saved_static_ifs; return 1; }
+    for _saved_static_settings_entry in $_saved_static_settings_addresses; do
+        valid_address_with_prefix "$_saved_static_settings_entry" || return 1
+        saved_addresses=${saved_addresses:+$saved_addresses,}$_saved_static_settings_entry
+    done
+    for _saved_static_settings_server in ${_saved_static_settings_dns%"$CR"}; do
+        ipv4_address "$_saved_static_settings_server" || return 1
         saved_dns=${saved_dns:+$saved_dns }$ipv4
     done
-    IFS=$_saved_static_ifs
-    saved_uuid=$_saved_static_uuid
+    saved_uuid=$_saved_static_settings_uuid
 }

@@ -18,9 +18,11 @@ read_settled_device_facts "$device"
 facts_status=$?
 change_bounds
 require_managed_device "$device" "$facts_status"
-remove_file "$DATA/$STATIC_BEFORE_DHCP"
-if [ -n "$dev_address" ] && [ "$dev_dhcp" != yes ] && valid_uuid "$dev_uuid"; then
-    write_lines "$STATIC_BEFORE_DHCP" "$device" "$dev_uuid" "$dev_address" "$dev_gateway" "$dev_dns" ||
+# Only a device that is static now has settings to keep; on one that is
+# automatic already (a second switch, the restore after a failed static
+# change) the file kept at the first switch is the way back, and stays.
+if [ "$dev_profile_method" = manual ] && [ -n "$dev_profile_addresses" ] && valid_uuid "$dev_uuid"; then
+    keep_static_settings "$device" "$dev_uuid" "$dev_profile_addresses" "$dev_gateway" "$dev_dns" ||
         fail "cannot write data/$STATIC_BEFORE_DHCP, which puts the static settings back without a lease"
 fi
 
@@ -40,9 +42,11 @@ if [ -z "$uuid" ] && [ "$dev_type" = ethernet ]; then
 fi
 valid_uuid "$uuid" || fail "$device runs no profile, and only a wired device is given one of its own"
 
+hold_change_signals
 profile_change nmcli connection modify "$uuid" ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns "" \
     >/dev/null || command_failed "connection modify of $uuid" "$?" "$modify_bound"
 # Activation without waiting: the lease may take its time.
 apply_profile "$device" "$uuid" 0
+release_change_signals
 
 write_result enableDHCP.dat "$RESULT_SUCCESS"

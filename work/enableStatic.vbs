@@ -56,16 +56,18 @@ host_part_usable() {
     [ "$_host_part_host" -ne 0 ] && [ "$_host_part_host" -ne "$_host_part_mask" ]
 }
 
-# Succeeds when the device already runs ADDRESS as its static one, from its
-# profile UUID, as after a failed change that never reached it: the restore
-# then changes nothing, and asks polkit (and the person) for nothing.
+# Succeeds when the device already runs the profile's addresses, the first
+# of them ADDRESS, as its static ones, as after a failed change that never
+# reached it: the restore then changes nothing, and asks polkit (and the
+# person) for nothing.
 already_static() {
-    [ "${dev_address%/*}" = "$1" ] && [ "$dev_dhcp" != yes ] || return 1
-    read_nm_into "$READ_BOUND" "$DATA/.profile" profile "$2" ipv4.method,ipv4.addresses || return 1
-    {
-        IFS= read -r _already_static_method && IFS= read -r _already_static_addresses
-    } <"$DATA/.profile" || return 1
-    [ "$_already_static_method" = manual ] && [ "$_already_static_addresses" = "$dev_address" ]
+    [ "$dev_profile_method" = manual ] && [ "${dev_profile_addresses%%/*}" = "$1" ] || return 1
+    for _already_static_entry in $dev_profile_addresses; do
+        case " $dev_addresses " in
+            *" $_already_static_entry "*) ;;
+            *) return 1 ;;
+        esac
+    done
 }
 
 # Hundredths of a second a change waits, in all, for NetworkManager to show
@@ -78,10 +80,10 @@ ADDRESS_READS=40
 # NetworkManager 1.52 does so only a while after reapply has returned (it
 # first probes the link for another holder of the address, then its view
 # follows the kernel's; docs/how-it-works.md): the success word waits for
-# the view that the next refresh reads. Each read is bounded by the time left; one that did not
-# end in time ends the wait, as NetworkManager is not answering. Fails with
-# 1 when the address did not show, with the read's status when a read
-# failed. Sets the dev_* facts, deadline_cs, now_cs and left_bound.
+# the view that the next refresh reads. Each read is bounded by the time
+# left; a read that failed ends the wait. Fails with STILL_CHANGING when
+# the address did not show, with the read's status when a read failed.
+# Sets the dev_* facts, deadline_cs, now_cs and left_bound.
 address_shown() {
     read_facts_until "$1" "$ADDRESS_WAIT_CS" "$ADDRESS_READS" address_in_view "$2"
 }
@@ -121,19 +123,29 @@ if [ "$probe_status" -eq 1 ]; then
 fi
 require_managed_device "$device" "$facts_status"
 
-# The profile, prefix, gateway and DNS servers that go with the address:
+# The profile, addresses, gateway and DNS servers that go with the address:
 # those it had before a switch to automatic addressing (the device may have
-# given up on that profile by now), else the device's current ones.
+# given up on that profile by now), else the device's current ones, the
+# address the view shows replaced (read_shown_address) and any others the
+# profile holds kept, with their prefixes, in their order.
 saved=no
 if saved_static_settings "$device" "$requested"; then
     saved=yes
     uuid=${dev_uuid:-$saved_uuid}
     prefix=$saved_prefix
+    addresses=$saved_addresses
     gateway=$saved_gateway
     dns=$saved_dns
 else
     uuid=$dev_uuid
-    prefix=${dev_address#*/}
+    read_shown_address
+    prefix=${shown_address#*/}
+    others=$dev_profile_addresses
+    [ "$dev_profile_method" != manual ] || others=${others#"$shown_address"}
+    addresses=$requested/$prefix
+    for other in $others; do
+        [ "${other%/*}" = "$requested" ] || addresses=$addresses,$other
+    done
     gateway=$dev_gateway
     dns=$dev_dns
 fi
@@ -141,7 +153,7 @@ valid_uuid "$uuid" || fail "$device runs no profile to set the address in"
 valid_prefix "$prefix" || fail "$device has no IPv4 address whose prefix the new one could keep"
 host_part_usable "$requested" "$prefix" || fail "$requested is the network or broadcast address of its /$prefix"
 
-if [ "$saved" = no ] && already_static "$requested" "$uuid"; then
+if [ "$saved" = no ] && already_static "$requested"; then
     write_result enableStatic.dat "$RESULT_SUCCESS"
     exit 0
 fi
@@ -151,15 +163,17 @@ for server in $dns; do
     dns_servers=${dns_servers:+$dns_servers,}$server
 done
 
-profile_change nmcli connection modify "$uuid" ipv4.method manual ipv4.addresses "$requested/$prefix" \
+hold_change_signals
+profile_change nmcli connection modify "$uuid" ipv4.method manual ipv4.addresses "$addresses" \
     ipv4.gateway "$gateway" ipv4.dns "$dns_servers" >/dev/null ||
     command_failed "connection modify of $uuid" "$?" "$modify_bound"
 apply_profile "$device" "$uuid"
+release_change_signals
 address_shown "$device" "$requested"
 shown_status=$?
 case $shown_status in
     0) ;;
-    1) fail "NetworkManager did not show $requested on $device within 2 s (state ${dev_state:-unknown}, addresses ${dev_addresses:-none})" ;;
+    "$STILL_CHANGING") fail "NetworkManager did not show $requested on $device within 2 s (state ${dev_state:-unknown}, addresses ${dev_addresses:-none})" ;;
     *) command_failed "reading $device while $requested was to show" "$shown_status" "$READ_BOUND" ;;
 esac
 

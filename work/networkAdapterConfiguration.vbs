@@ -117,11 +117,7 @@ configuration_from_kernel() {
 automatic_addressing() {
     [ "$dev_dhcp" = yes ] && return 0
     [ -n "$dev_address" ] && return 1
-    valid_uuid "$dev_uuid" || return 1
-    read_nm_into "$READ_BOUND" "$DATA/.profile" profile "$dev_uuid" ipv4.method || return 1
-    _automatic_addressing_method=''
-    IFS= read -r _automatic_addressing_method <"$DATA/.profile" || :
-    [ "$_automatic_addressing_method" = auto ]
+    [ "$dev_profile_method" = auto ]
 }
 
 # Sets network_text to the Wi-Fi network (SSID) a device is joined to, from
@@ -134,6 +130,7 @@ wifi_network() {
 }
 
 configuration_from_nm() {
+    _configuration_from_nm_device=$1
     _from_nm_dhcp=$DHCP_OFF
     _from_nm_source="固定"
     if automatic_addressing; then
@@ -141,7 +138,8 @@ configuration_from_nm() {
         _from_nm_source="自動 (DHCP)"
     fi
     [ -z "$dev_connection" ] && _from_nm_source="プロファイルなし"
-    write_configuration "$dev_address" "$dev_gateway" "$dev_dns" "$_from_nm_dhcp"
+    read_shown_address
+    write_configuration "$shown_address" "$dev_gateway" "$dev_dns" "$_from_nm_dhcp"
     type_label "$dev_type"
     state_label "$dev_state"
     wifi_network
@@ -157,13 +155,53 @@ configuration_from_nm() {
     [ -n "$_from_nm_hardware" ] && set -- "$@" "製品: $_from_nm_hardware"
     set -- "$@" "接続: ${dev_connection:-なし}"
     [ -n "$network_text" ] && set -- "$@" "ネットワーク (SSID): $network_text"
-    write_lines networkAdapterConfiguration.dat "$@" \
+    set -- "$@" \
         "状態: $state_text" \
         "MACアドレス: ${dev_hwaddr:-なし}" \
-        "IPv4アドレス: ${dev_address:-なし}" \
+        "IPv4アドレス: ${shown_address:-なし}"
+    other_addresses
+    [ -n "$others_text" ] && set -- "$@" "ほかのIPv4アドレス: $others_text"
+    set -- "$@" \
         "デフォルトゲートウェイ: ${dev_gateway:-なし}" \
         "DNSサーバー: ${_from_nm_dns:-なし}" \
         "アドレスの取得: $_from_nm_source"
+    if ! profile_in_effect; then
+        set -- "$@" "注意: このアダプタはプロファイルのアドレス (${not_running}) で動作していません。変更が途中で中断された可能性があります。"
+        say_why "notice: $_configuration_from_nm_device does not run its profile's address $not_running (a change cut short?)"
+    fi
+    write_lines networkAdapterConfiguration.dat "$@"
+}
+
+# Sets others_text to the addresses the device runs or its profile holds
+# beside shown_address, separated by commas.
+other_addresses() {
+    others_text=''
+    for _other_addresses_entry in $dev_profile_addresses $dev_addresses; do
+        [ "$_other_addresses_entry" != "$shown_address" ] || continue
+        case ", $others_text, " in
+            *", $_other_addresses_entry, "*) continue ;;
+        esac
+        others_text=${others_text:+$others_text, }$_other_addresses_entry
+    done
+}
+
+# Succeeds unless the device is connected with a profile that sets its
+# addresses by hand and does not run one of them: a change cut short
+# between the profile and the device, which the device would otherwise
+# take up unannounced at its next start. Sets not_running to the first
+# address it does not run.
+profile_in_effect() {
+    not_running=''
+    [ "${dev_state%% *}" = 100 ] && [ "$dev_profile_method" = manual ] || return 0
+    for _profile_in_effect_entry in $dev_profile_addresses; do
+        case " $dev_addresses " in
+            *" $_profile_in_effect_entry "*) ;;
+            *)
+                not_running=$_profile_in_effect_entry
+                return 1
+                ;;
+        esac
+    done
 }
 
 if ! selected_device; then
@@ -185,13 +223,22 @@ elif [ -e "/sys/class/net/$device" ]; then
             why="NetworkManager が応答しないため、設定を変更できません。"
             notice="NetworkManager did not answer within $READ_BOUND s"
             ;;
+        1)
+            why="NetworkManager の応答を読み取れなかったため、設定を変更できません。"
+            notice="reading $device from NetworkManager failed (${command_error:-no message})"
+            ;;
         *)
             why="NetworkManager が動作していないため、設定を変更できません。"
             notice="NetworkManager is not running (status $status${command_error:+: $command_error})"
             ;;
     esac
     configuration_from_kernel "$device" "$why"
-    say_why "notice: the kernel's view of $device is shown: $notice"
+    # An answer that could not be read is a failure of the read, the others
+    # are NetworkManager's state.
+    case $status in
+        1) say_why "the kernel's view of $device is shown: $notice" ;;
+        *) say_why "notice: the kernel's view of $device is shown: $notice" ;;
+    esac
 else
     write_unknown "ネットワークアダプタ $device が見つかりません。"
     fail "$device is gone: neither NetworkManager nor the kernel knows it"

@@ -1,5 +1,7 @@
 #include "device_words.h"
 
+#include "printed_text.h"
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -79,34 +81,6 @@ std::string decoded(std::string_view encoded)
     return text;
 }
 
-// Length of the UTF-8 sequence at TEXT[i], 0 when it is not one.
-std::size_t utf8Length(std::string_view text, std::size_t i)
-{
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) {
-            return 0;
-        }
-    }
-    return length;
-}
-
 // As libnm hands udev's strings on: a backslash doubled, a control
 // character or a byte outside UTF-8 as \ and three octal digits.
 std::string utf8SafeEscaped(std::string_view text)
@@ -175,35 +149,6 @@ Hardware hardwareNames(const std::string& interfaceName)
         hardware.product = udevProperty(device.get(), "ID_MODEL_ENC", "ID_PRODUCT_FROM_DATABASE");
     }
     return hardware;
-}
-
-std::string ssidText(const std::vector<std::uint8_t>& bytes)
-{
-    const std::string_view raw(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    std::string text;
-    for (std::size_t i = 0; i < raw.size();) {
-        const std::size_t length = utf8Length(raw, i);
-        if (length == 0) {
-            text += '?';
-            ++i;
-            continue;
-        }
-        text.append(raw.substr(i, length));
-        i += length;
-    }
-    return text;
-}
-
-std::string terseEscaped(std::string_view value)
-{
-    std::string escaped;
-    for (const char c : value) {
-        if (c == ':' || c == '\\') {
-            escaped += '\\';
-        }
-        escaped += c;
-    }
-    return escaped;
 }
 
 } // namespace nm

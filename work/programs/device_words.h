@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace nm {
 
@@ -42,13 +41,5 @@ struct Hardware {
     std::string product;
 };
 Hardware hardwareNames(const std::string& interfaceName);
-
-// An SSID as nmcli prints it: its bytes where they are UTF-8, a '?' for
-// each byte that is not.
-std::string ssidText(const std::vector<std::uint8_t>& bytes);
-
-// A value as nmcli's terse output escapes it where several fields share a
-// line: a backslash before each ':' and '\'.
-std::string terseEscaped(std::string_view value);
 
 } // namespace nm

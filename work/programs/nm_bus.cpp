@@ -1,6 +1,7 @@
 #include "nm_bus.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace nm {
@@ -8,6 +9,7 @@ namespace nm {
 struct Pending {
     Answer* answer;
     std::size_t* left;
+    std::chrono::steady_clock::time_point sent;
 };
 
 namespace {
@@ -167,6 +169,9 @@ int onReply(sd_bus_message* reply, void* userdata, sd_bus_error* /*unused*/)
     } else {
         pending->answer->reply.reset(sd_bus_message_ref(reply));
     }
+    pending->answer->waitedMicroseconds = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - pending->sent)
+            .count());
     --*pending->left;
     return 0;
 }
@@ -231,7 +236,7 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
                 ++next;
                 continue;
             }
-            pending[next] = Pending{&answers[next], &left};
+            pending[next] = Pending{&answers[next], &left, std::chrono::steady_clock::now()};
             sd_bus_slot* slot = nullptr;
             const int sent = send(calls[next], pending[next], &slot);
             if (sent < 0) {
@@ -255,7 +260,8 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
     }
     for (std::size_t index = 0; index < answers.size(); ++index) {
         if (!calls[index].path.empty() && !answers[index].reply && answers[index].errorName.empty()) {
-            fail(index, -ECONNRESET);
+            answers[index].errorName = disconnectedError;
+            answers[index].errorMessage = errorText(-ECONNRESET);
         }
     }
     for (sd_bus_slot* slot : slots) {
@@ -285,6 +291,14 @@ ReadError failureOf(const Answer& answer, std::string_view name, std::uint64_t t
     const std::string_view error = answer.errorName;
     if (error == "org.freedesktop.DBus.Error.ServiceUnknown" || error == "org.freedesktop.DBus.Error.NameHasNoOwner") {
         return ReadError{Failure::NotRunning, "Error: NetworkManager is not running."};
+    }
+    // The bus answers NoReply for a call whose callee left the bus before
+    // it answered (NetworkManager ended or restarted), and sd-bus for a call
+    // whose timeout passed: only the time tells them apart.
+    const bool answeredEarly = answer.waitedMicroseconds < timeoutMicroseconds - timeoutMicroseconds / 10;
+    if ((error == "org.freedesktop.DBus.Error.NoReply" && answeredEarly) || error == disconnectedError) {
+        return ReadError{Failure::NotRunning,
+                         "Error: NetworkManager stopped before it answered (" + answer.errorMessage + ")."};
     }
     if (error == "org.freedesktop.DBus.Error.NoReply" || error == "org.freedesktop.DBus.Error.Timeout" ||
         error == "org.freedesktop.DBus.Error.TimedOut") {

@@ -53,13 +53,20 @@ struct Call {
     std::function<int(sd_bus_message*)> appendArguments;
 };
 
-// The answer to one call: its reply, or the D-Bus error it met.
+// The answer to one call: its reply, or the D-Bus error it met, and how
+// long it took to come (an error that comes before the call's timeout did
+// not come from the timeout).
 struct Answer {
     Message reply;
     std::string errorName;
     std::string errorMessage;
+    std::uint64_t waitedMicroseconds = 0;
     bool failed() const { return !reply; }
 };
+
+// The error an answer holds when the connection to the bus was lost with
+// the call unanswered.
+inline constexpr const char* disconnectedError = "org.freedesktop.DBus.Error.Disconnected";
 
 // A call sent and waiting for its answer (nm_bus.cpp).
 struct Pending;

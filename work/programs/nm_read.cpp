@@ -12,18 +12,25 @@
 //                the last lines of the whole list
 //   device       GENERAL.TYPE, .VENDOR, .PRODUCT, .HWADDR, .STATE,
 //                .CONNECTION, .CON-UUID, IP4.ADDRESS, .GATEWAY, .DNS and
-//                DHCP4, as nmcli -t -f (those fields) device show NAME
+//                DHCP4, as nmcli -t -f (those fields) device show NAME,
+//                and before DHCP4 the profile the device runs:
+//                PROFILE.IPV4.METHOD and PROFILE.IPV4.ADDRESS[n]
 //   profile      the fields of profile UUID, one a line, as nmcli -g FIELDS
 //                connection show UUID, for ipv4.method, ipv4.addresses and
-//                802-11-wireless.ssid
+//                802-11-wireless.ssid, without nmcli's escapes (a line holds
+//                one value: "Cafe:2G")
 //   permissions  ACTION:RESULT for each change polkit guards, as
 //                NetworkManager's GetPermissions answers
+//
+// Every value is printed through visibleText (printed_text.h): a profile's
+// name, an SSID or a DHCP option can hold any character, and none may start
+// a line or a field of what the scripts read.
 //
 // nmcli asks NetworkManager for every device and profile it knows before it
 // prints one; this asks for the objects it prints and nothing else, all the
 // calls that do not depend on each other in one round trip, so a read
-// costs one program start and two or three round trips however many
-// devices there are.
+// costs one program start and a few round trips however many devices
+// there are.
 //
 // Every call waits at most SECONDS (default 10) for its answer. Exit status
 // as nmcli's for the same failure, the reason on standard error: 0, 1 for
@@ -38,6 +45,7 @@
 
 #include "device_words.h"
 #include "nm_bus.h"
+#include "printed_text.h"
 #include "seconds.h"
 
 namespace {
@@ -48,6 +56,7 @@ using nm::Call;
 using nm::Failure;
 using nm::Properties;
 using nm::ReadError;
+using nm::visibleText;
 
 constexpr const char* deviceInterface = "org.freedesktop.NetworkManager.Device";
 constexpr unsigned long defaultMilliseconds = 10000;
@@ -73,6 +82,20 @@ bool readPath(const Answer& answer, std::string& path)
     }
     path = value;
     return true;
+}
+
+// The object paths a method returned (GetDevices).
+bool readPaths(const Answer& answer, std::vector<std::string>& paths)
+{
+    if (sd_bus_message_enter_container(answer.reply.get(), SD_BUS_TYPE_ARRAY, "o") < 0) {
+        return false;
+    }
+    const char* path = nullptr;
+    int read = 0;
+    while ((read = sd_bus_message_read(answer.reply.get(), "o", &path)) > 0) {
+        paths.emplace_back(path);
+    }
+    return read == 0;
 }
 
 const std::string& textOf(const Properties& properties, std::string_view key)
@@ -136,27 +159,101 @@ std::size_t add(std::vector<Call>& calls, Call call)
     return calls.size() - 1;
 }
 
-int showDevice(Bus& bus, const std::string& name)
+// The device whose interface is NAME, found by the name the list holds.
+// NetworkManager looks a device up by its IP interface, which is another
+// one for a device that runs PPP or a modem (ppp0 on eth0): where that
+// lookup finds no device of this name, every device's name is asked for.
+// Sets DEVICE to its properties.
+std::optional<ReadError> findDevice(Bus& bus, const std::string& name, std::string& path, Properties& device)
 {
     const auto found = bus.ask({Call{nm::managerPath, nm::service, "GetDeviceByIpIface", [&name](sd_bus_message* m) {
                                          return sd_bus_message_append(m, "s", name.c_str());
                                      }}});
-    if (found[0].failed()) {
-        return failWith(nm::failureOf(found[0], name, bus.timeoutMicroseconds()));
+    if (found[0].failed() && found[0].errorName != "org.freedesktop.NetworkManager.UnknownDevice") {
+        return nm::failureOf(found[0], name, bus.timeoutMicroseconds());
     }
-    std::string path;
-    if (!readPath(found[0], path)) {
-        return failWith(malformed("GetDeviceByIpIface"));
+    if (!found[0].failed()) {
+        if (!readPath(found[0], path)) {
+            return malformed("GetDeviceByIpIface");
+        }
+        const auto all = bus.ask({nm::getAll(path, deviceInterface)});
+        if (all[0].failed()) {
+            return nm::failureOf(all[0], name, bus.timeoutMicroseconds());
+        }
+        if (!nm::readProperties(all[0].reply.get(), device)) {
+            return malformed("the device's properties");
+        }
+        if (textOf(device, "Interface") == name) {
+            return std::nullopt;
+        }
+        device.clear();
     }
-    Properties device;
+    const auto listed = bus.ask({Call{nm::managerPath, nm::service, "GetDevices", {}}});
+    std::vector<std::string> paths;
+    if (listed[0].failed()) {
+        return nm::failureOf(listed[0], "the device list", bus.timeoutMicroseconds());
+    }
+    if (!readPaths(listed[0], paths)) {
+        return malformed("GetDevices");
+    }
+    std::vector<Call> calls;
+    for (const auto& candidate : paths) {
+        calls.push_back(nm::get(candidate, deviceInterface, "Interface"));
+    }
+    const auto names = bus.ask(calls);
+    const std::string interface = "Interface";
     std::optional<ReadError> error;
-    const auto all = bus.ask({nm::getAll(path, deviceInterface)});
-    if (all[0].failed()) {
-        return failWith(nm::failureOf(all[0], name, bus.timeoutMicroseconds()));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        Properties candidate;
+        if (!take(names[i], name, bus, candidate, error, &interface)) {
+            return error;
+        }
+        if (textOf(candidate, "Interface") != name) {
+            continue;
+        }
+        path = paths[i];
+        const auto all = bus.ask({nm::getAll(path, deviceInterface)});
+        if (all[0].failed()) {
+            return nm::failureOf(all[0], name, bus.timeoutMicroseconds());
+        }
+        if (!nm::readProperties(all[0].reply.get(), device)) {
+            return malformed("the device's properties");
+        }
+        return std::nullopt;
     }
-    if (!nm::readProperties(all[0].reply.get(), device)) {
-        return failWith(malformed("the device's properties"));
+    return ReadError{Failure::NotFound, "Error: Device '" + visibleText(name) + "' not found."};
+}
+
+// Prints the IPv4 method and addresses of the profile the device runs, as
+// PROFILE.IPV4.METHOD and PROFILE.IPV4.ADDRESS[n] lines: what the device
+// is to run, beside the IP4 lines of what it runs now.
+void printProfile(const Properties& settings)
+{
+    if (settings.empty()) {
+        return;
     }
+    std::printf("PROFILE.IPV4.METHOD:%s\n", visibleText(textOf(settings, "ipv4.method")).c_str());
+    int index = 0;
+    if (const auto data = settings.find("ipv4.address-data"); data != settings.end()) {
+        for (const auto& record : data->second.records) {
+            const auto address = record.find("address");
+            const auto prefix = record.find("prefix");
+            if (address != record.end() && prefix != record.end()) {
+                std::printf("PROFILE.IPV4.ADDRESS[%d]:%s/%s\n", ++index, visibleText(address->second).c_str(),
+                            visibleText(prefix->second).c_str());
+            }
+        }
+    }
+}
+
+int showDevice(Bus& bus, const std::string& name)
+{
+    std::string path;
+    Properties device;
+    if (const auto error = findDevice(bus, name, path, device)) {
+        return failWith(*error);
+    }
+    std::optional<ReadError> error;
     const std::uint32_t type = numberOf(device, "DeviceType");
     const std::string& active = textOf(device, "ActiveConnection");
     const std::string& ip4 = textOf(device, "Ip4Config");
@@ -181,34 +278,50 @@ int showDevice(Bus& bus, const std::string& name)
         !take(answers[dhcpAt], name, bus, lease, error, &options)) {
         return failWith(*error);
     }
+    Properties settings;
+    const std::string& profile = textOf(connection, "Connection");
+    if (isObject(profile)) {
+        const auto answer =
+            bus.ask({Call{profile, "org.freedesktop.NetworkManager.Settings.Connection", "GetSettings", {}}});
+        if (answer[0].failed() && !gone(answer[0])) {
+            return failWith(nm::failureOf(answer[0], name, bus.timeoutMicroseconds()));
+        }
+        if (!answer[0].failed() && !nm::readSettings(answer[0].reply.get(), settings)) {
+            return failWith(malformed("the profile's settings"));
+        }
+    }
 
     const std::uint32_t state = numberOf(device, "State");
     const bool external =
         state == nm::stateActivated && (numberOf(connection, "StateFlags") & nm::activationExternal) != 0;
     const nm::Hardware hardware = nm::hardwareNames(textOf(device, "Interface"));
-    std::printf("GENERAL.TYPE:%s\n", nm::typeDescription(type, textOf(generic, "TypeDescription")).c_str());
-    std::printf("GENERAL.VENDOR:%s\n", hardware.vendor.c_str());
-    std::printf("GENERAL.PRODUCT:%s\n", hardware.product.c_str());
-    std::printf("GENERAL.HWADDR:%s\n", textOf(device, "HwAddress").c_str());
+    const auto print = [](const char* field, const std::string& value) {
+        std::printf("%s:%s\n", field, visibleText(value).c_str());
+    };
+    print("GENERAL.TYPE", nm::typeDescription(type, textOf(generic, "TypeDescription")));
+    print("GENERAL.VENDOR", hardware.vendor);
+    print("GENERAL.PRODUCT", hardware.product);
+    print("GENERAL.HWADDR", textOf(device, "HwAddress"));
     std::printf("GENERAL.STATE:%u (%s)\n", state, nm::stateText(state, external).c_str());
-    std::printf("GENERAL.CONNECTION:%s\n", textOf(connection, "Id").c_str());
-    std::printf("GENERAL.CON-UUID:%s\n", textOf(connection, "Uuid").c_str());
+    print("GENERAL.CONNECTION", textOf(connection, "Id"));
+    print("GENERAL.CON-UUID", textOf(connection, "Uuid"));
     int index = 0;
     if (const auto data = addresses.find("AddressData"); data != addresses.end()) {
         for (const auto& record : data->second.records) {
             const auto address = record.find("address");
             const auto prefix = record.find("prefix");
             if (address != record.end() && prefix != record.end()) {
-                std::printf("IP4.ADDRESS[%d]:%s/%s\n", ++index, address->second.c_str(), prefix->second.c_str());
+                std::printf("IP4.ADDRESS[%d]:%s/%s\n", ++index, visibleText(address->second).c_str(),
+                            visibleText(prefix->second).c_str());
             }
         }
     }
-    std::printf("IP4.GATEWAY:%s\n", textOf(addresses, "Gateway").c_str());
+    print("IP4.GATEWAY", textOf(addresses, "Gateway"));
     index = 0;
     if (const auto data = addresses.find("NameserverData"); data != addresses.end()) {
         for (const auto& record : data->second.records) {
             if (const auto address = record.find("address"); address != record.end()) {
-                std::printf("IP4.DNS[%d]:%s\n", ++index, address->second.c_str());
+                std::printf("IP4.DNS[%d]:%s\n", ++index, visibleText(address->second).c_str());
             }
         }
     } else if (const auto numbers = addresses.find("Nameservers"); numbers != addresses.end()) {
@@ -218,10 +331,11 @@ int showDevice(Bus& bus, const std::string& name)
             std::printf("IP4.DNS[%d]:%u.%u.%u.%u\n", ++index, octets[0], octets[1], octets[2], octets[3]);
         }
     }
+    printProfile(settings);
     index = 0;
     if (const auto found = lease.find("Options"); found != lease.end()) {
         for (const auto& [key, value] : found->second.strings) {
-            std::printf("DHCP4.OPTION[%d]:%s = %s\n", ++index, key.c_str(), value.c_str());
+            std::printf("DHCP4.OPTION[%d]:%s = %s\n", ++index, visibleText(key).c_str(), visibleText(value).c_str());
         }
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
@@ -267,12 +381,8 @@ int listDevices(Bus& bus, bool managedOnly)
         return failWith(nm::failureOf(found[0], "the device list", bus.timeoutMicroseconds()));
     }
     std::vector<std::string> paths;
-    if (sd_bus_message_enter_container(found[0].reply.get(), SD_BUS_TYPE_ARRAY, "o") < 0) {
+    if (!readPaths(found[0], paths)) {
         return failWith(malformed("GetDevices"));
-    }
-    const char* path = nullptr;
-    while (sd_bus_message_read(found[0].reply.get(), "o", &path) > 0) {
-        paths.emplace_back(path);
     }
     if (managedOnly) {
         if (const auto error = keepManaged(bus, paths)) {
@@ -335,8 +445,8 @@ int listDevices(Bus& bus, bool managedOnly)
         return a.type != b.type ? a.type < b.type : a.name < b.name;
     });
     for (const auto& device : listed) {
-        std::printf("%s:%s:%s\n", nm::terseEscaped(device.name).c_str(), nm::terseEscaped(device.type).c_str(),
-                    nm::terseEscaped(device.text).c_str());
+        std::printf("%s:%s:%s\n", nm::terseEscaped(visibleText(device.name)).c_str(),
+                    nm::terseEscaped(visibleText(device.type)).c_str(), nm::terseEscaped(device.text).c_str());
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -399,7 +509,7 @@ int showProfile(Bus& bus, const std::string& uuid, std::string_view fields)
         const std::string_view field = fields.substr(0, comma);
         fields = comma == std::string_view::npos ? std::string_view() : fields.substr(comma + 1);
         if (const auto value = profileField(settings, field)) {
-            std::printf("%s\n", nm::terseEscaped(*value).c_str());
+            std::printf("%s\n", visibleText(*value).c_str());
         }
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
