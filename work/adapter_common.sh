@@ -193,7 +193,9 @@ type_label() {
 # seven (docs/performance.md). The files are read right after the script
 # ends and written anew by the next run.
 empty_file() {
-    : >"$1"
+    # true, not ':': a redirection that fails on a special built-in ends the
+    # shell, before the script can say why.
+    true >"$1"
 }
 
 # Removes a file the scripts leave: a removal costs a process, and usually

@@ -241,5 +241,9 @@ elif [ -e "/sys/class/net/$device" ]; then
     esac
 else
     write_unknown "ネットワークアダプタ $device が見つかりません。"
+    if [ "$status" -eq 1 ]; then
+        read_command_error
+        fail "reading $device from NetworkManager failed (${command_error:-no message}), and the kernel does not know it"
+    fi
     fail "$device is gone: neither NetworkManager nor the kernel knows it"
 fi

@@ -40,6 +40,12 @@ same_lines() {
         as_desktop_user "$root/nmcli.out" $_same_lines_nmcli
         # shellcheck disable=SC2086
         as_desktop_user "$root/reader.out" "$root/nm_read" $_same_lines_reader
+        case $_same_lines_reader in
+            # The profile's lines are the reader's own; nmcli -g escapes
+            # what the reader prints as it is (one value a line).
+            device*) sed -i '/^PROFILE\./d' "$root/reader.out" ;;
+            profile*) sed -i 's/\\\(.\)/\1/g' "$root/nmcli.out" ;;
+        esac
         if [ "$_same_lines_sort" = sorted ]; then
             sort -o "$root/nmcli.out" "$root/nmcli.out"
             sort -o "$root/reader.out" "$root/reader.out"
@@ -113,10 +119,38 @@ compare_profiles() {
     done
 }
 
+# Succeeds when the reader's PROFILE lines for DEVICE are what nmcli says
+# of the profile the device runs.
+profile_lines_same() {
+    _profile_lines_same_uuid=$(nmcli -g GENERAL.CON-UUID device show "$1")
+    : >"$root/nmcli-profile.out"
+    if [ -n "$_profile_lines_same_uuid" ]; then
+        printf 'PROFILE.IPV4.METHOD:%s\n' "$(nmcli -g ipv4.method connection show "$_profile_lines_same_uuid")" \
+            >"$root/nmcli-profile.out"
+        _profile_lines_same_n=0
+        for _profile_lines_same_address in $(nmcli -g ipv4.addresses connection show "$_profile_lines_same_uuid" | tr -d ,); do
+            _profile_lines_same_n=$((_profile_lines_same_n + 1))
+            printf 'PROFILE.IPV4.ADDRESS[%d]:%s\n' "$_profile_lines_same_n" "$_profile_lines_same_address" \
+                >>"$root/nmcli-profile.out"
+        done
+    fi
+    "$root/nm_read" device "$1" | grep '^PROFILE\.' >"$root/reader-profile.out"
+    cmp -s "$root/nmcli-profile.out" "$root/reader-profile.out" && return 0
+    diff "$root/nmcli-profile.out" "$root/reader-profile.out" | sed 's/^/     /'
+    return 1
+}
+
+compare_device_profiles() {
+    for _compare_device_profiles_name in lan0 lan1 lan2 lanbr0; do
+        check "$1: the profile $_compare_device_profiles_name runs" profile_lines_same "$_compare_device_profiles_name"
+    done
+}
+
 compare_all() {
     compare_list "$1"
     compare_devices "$1"
     compare_profiles "$1"
+    compare_device_profiles "$1"
 }
 
 # Devices other software makes beside the adapters: a container's veth pair

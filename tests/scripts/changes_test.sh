@@ -1,0 +1,173 @@
+#!/bin/sh
+# The two change scripts on answers as the reader prints them and a
+# stand-in nmcli that records each change (no NetworkManager, no network):
+# a static change replaces the address the view shows and keeps the others;
+# the settings kept for the way back to static hold every address, survive
+# a second switch to DHCP and a failed change, and are written whole; a
+# read that fails while the address is awaited is named as such:
+#   changes_test.sh WORK_DIR
+set -u
+work=$(cd "${1:?usage: changes_test.sh WORK_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(mktemp -d /tmp/tolvara-changes.XXXXXX)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/work/data" "$root/answers"
+cp "$work/"*.vbs "$work/"*.sh "$work/within" "$root/work/"
+cp "$here/stand-ins/nm_read" "$here/stand-ins/address_probe" "$root/work/"
+. "$here/../lib/check.sh"
+data=$root/work/data
+answers=$root/answers
+TOLVARA_ANSWERS=$answers
+export TOLVARA_ANSWERS
+printf 'tst0 - イーサネット\r\n' >"$data/networkAdapterList.dat"
+printf '1\r\n' >"$data/selectedNetworkAdapterIndex.dat"
+uuid=0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11
+
+# The reader's answer for tst0: NAME, the addresses the device runs (the
+# first argument, blank-separated), the profile's method and addresses,
+# and a lease's address.
+device_answer() {
+    echo "GENERAL.TYPE:ethernet"
+    echo "GENERAL.STATE:100 (connected)"
+    echo "GENERAL.CONNECTION:$1"
+    echo "GENERAL.CON-UUID:$uuid"
+    _n=0
+    for _a in $2; do
+        _n=$((_n + 1))
+        echo "IP4.ADDRESS[$_n]:$_a"
+    done
+    echo "IP4.GATEWAY:192.0.2.1"
+    echo "IP4.DNS[1]:192.0.2.53"
+    echo "IP4.DNS[2]:192.0.2.54"
+    echo "PROFILE.IPV4.METHOD:$3"
+    _n=0
+    for _a in $4; do
+        _n=$((_n + 1))
+        echo "PROFILE.IPV4.ADDRESS[$_n]:$_a"
+    done
+    [ -z "${5:-}" ] || echo "DHCP4.OPTION[1]:ip_address = $5"
+}
+
+# Sets the answers before and after the change: DEVICE_ANSWER's five
+# arguments (the lease's address empty where there is none), '--', and the
+# five of the answer once the change is applied.
+answers_for() {
+    rm -f "$answers/"*
+    device_answer "$1" "$2" "$3" "$4" "$5" >"$answers/device-tst0.txt"
+    shift 6
+    device_answer "$@" >"$answers/device-tst0.after.txt"
+}
+
+# Runs SCRIPT as the tool does; its reasons go to $root/why.
+run() {
+    (cd "$root/work" && PATH="$here/stand-ins:$PATH" sh "./$1") >/dev/null 2>"$root/why"
+}
+
+line0() {
+    IFS= read -r l <"$data/$1" || [ -n "$l" ]
+    printf '%s' "${l%"$(printf '\r')"}"
+}
+equals() { [ "$1" = "$2" ] || { echo "     expected [$2], got [$1]"; return 1; }; }
+said() { grep -q -F -e "$1" "$root/why" || { echo "     said: $(cat "$root/why")"; return 1; }; }
+# The profile change the stand-in nmcli was asked for.
+modified() { grep '^connection|modify|' "$answers/nmcli.log"; }
+static_change_to() { printf '%s\r\n' "$1" >"$data/staticIPAddress.dat"; }
+
+# --- a static change replaces the address shown, and only that one --------
+static_change_to 192.0.2.61
+answers_for Wired "10.1.2.3/8 192.0.2.60/24" manual "192.0.2.60/24 10.1.2.3/8" "" -- \
+    Wired "10.1.2.3/8 192.0.2.61/24" manual "192.0.2.61/24 10.1.2.3/8"
+run enableStatic.vbs
+check "two addresses: the change succeeds" equals "$(line0 enableStatic.dat)" "成功"
+check "... replacing the profile's first, the other kept with its prefix" equals "$(modified)" \
+    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.61/24,10.1.2.3/8|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+
+static_change_to 10.1.2.4
+answers_for Wired "192.0.2.60/24 10.1.2.3/8" manual "10.1.2.3/8 192.0.2.60/24" "" -- \
+    Wired "192.0.2.60/24 10.1.2.4/8" manual "10.1.2.4/8 192.0.2.60/24"
+run enableStatic.vbs
+check "two addresses the other way round: the first replaced with its own prefix" equals "$(modified)" \
+    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|10.1.2.4/8,192.0.2.60/24|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+
+# A name that holds a line break and a field, as the reader prints it.
+static_change_to 192.0.2.61
+answers_for 'x\x0AIP4.DNS[1]:6.6.6.6' 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
+run enableStatic.vbs
+check "a hostile name: the device's own DNS servers and prefix are written" equals "$(modified)" \
+    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.61/24|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+
+static_change_to 192.0.2.151
+answers_for Wired "10.9.9.9/8 192.0.2.150/24" auto 10.9.9.9/8 192.0.2.150 -- \
+    Wired "10.9.9.9/8 192.0.2.151/24" manual "192.0.2.151/24 10.9.9.9/8"
+run enableStatic.vbs
+check "from DHCP: the lease's prefix, the profile's own address kept" equals "$(modified)" \
+    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.151/24,10.9.9.9/8|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+
+# The address the device already runs as its static one: nothing to change.
+static_change_to 192.0.2.60
+answers_for Wired "10.1.2.3/8 192.0.2.60/24" manual "192.0.2.60/24 10.1.2.3/8" "" -- Wired "" manual ""
+run enableStatic.vbs
+check "the address it runs already: success, no change asked for" \
+    equals "$(line0 enableStatic.dat) $(cat "$answers/nmcli.log" 2>/dev/null)" "成功 "
+
+# --- the wait for the address ---------------------------------------------------
+static_change_to 192.0.2.61
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.60/24 manual 192.0.2.61/24
+run enableStatic.vbs
+check "an address that never shows: failure" equals "$(line0 enableStatic.dat)" "失敗"
+check "... saying it did not show" said "NetworkManager did not show 192.0.2.61 on tst0 within 2 s"
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.60/24 manual 192.0.2.61/24
+echo 1 >"$answers/device-tst0.after.status"
+run enableStatic.vbs
+check "a read that fails while the address is awaited: failure" equals "$(line0 enableStatic.dat)" "失敗"
+check "... naming the failed read, not a wait that ran out" said "reading tst0 while 192.0.2.61 was to show failed with status 1"
+
+# --- the way back to static -----------------------------------------------------
+answers_for Wired "10.1.2.3/8 192.0.2.60/24" manual "192.0.2.60/24 10.1.2.3/8" "" -- \
+    Wired 192.0.2.150/24 auto "" 192.0.2.150
+run enableDHCP.vbs
+check "switch to DHCP: success" equals "$(line0 enableDHCP.dat)" "成功"
+check "... the static settings kept, every address in the profile's order" equals "$(tr -d '\r' <"$data/staticBeforeDHCP.dat")" \
+    "$(printf 'tst0\n%s\n192.0.2.60/24 10.1.2.3/8\n192.0.2.1\n192.0.2.53 192.0.2.54' "$uuid")"
+check "... and nothing left beside it" test ! -e "$data/.staticBeforeDHCP.dat.new"
+cp "$data/staticBeforeDHCP.dat" "$root/kept"
+
+answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.150/24 auto "" 192.0.2.150
+run enableDHCP.vbs
+check "a second switch to DHCP: success" equals "$(line0 enableDHCP.dat)" "成功"
+check "... and the kept settings stay" cmp -s "$data/staticBeforeDHCP.dat" "$root/kept"
+
+static_change_to 192.0.2.170
+answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.150/24 auto "" 192.0.2.150
+echo 4 >"$answers/nmcli.status"
+run enableStatic.vbs
+check "a failed static change on an adapter on DHCP" equals "$(line0 enableStatic.dat)" "失敗"
+rm -f "$answers/nmcli.status"
+run enableDHCP.vbs
+check "... and the switch back to DHCP after it keep the settings" cmp -s "$data/staticBeforeDHCP.dat" "$root/kept"
+
+answers_for Wired 192.0.2.99/24 manual 192.0.2.99/24 "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
+mkdir "$data/.staticBeforeDHCP.dat.new"
+run enableDHCP.vbs
+check "a write that fails: the switch fails" equals "$(line0 enableDHCP.dat)" "失敗"
+check "... saying so" said "cannot write data/staticBeforeDHCP.dat"
+check "... before any change" test ! -e "$answers/nmcli.log"
+check "... and the settings kept before stay" cmp -s "$data/staticBeforeDHCP.dat" "$root/kept"
+rmdir "$data/.staticBeforeDHCP.dat.new"
+
+static_change_to 192.0.2.60
+answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired "192.0.2.60/24 10.1.2.3/8" manual "192.0.2.60/24 10.1.2.3/8"
+run enableStatic.vbs
+check "the way back: success" equals "$(line0 enableStatic.dat)" "成功"
+check "... with every address, gateway and DNS server kept" equals "$(modified)" \
+    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.60/24,10.1.2.3/8|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+check "... and the kept settings are done with" test ! -e "$data/staticBeforeDHCP.dat"
+
+# A file of one address, as earlier versions wrote it, reads the same.
+printf 'tst0\r\n%s\r\n192.0.2.60/24\r\n192.0.2.1\r\n192.0.2.53\r\n' "$uuid" >"$data/staticBeforeDHCP.dat"
+answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.60/24 manual 192.0.2.60/24
+run enableStatic.vbs
+check "kept settings of one address: put back" equals "$(modified)" \
+    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.60/24|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53|"
+
+finish_checks "changes"

@@ -1,0 +1,184 @@
+#!/bin/sh
+# The configuration script on answers as the reader prints them, from a
+# stand-in reader (no NetworkManager, no network): what a profile's name
+# holds changes nothing but the name shown, a value that is not what its
+# field holds is dropped, a device's addresses show as its profile orders
+# them, a device that does not run its profile's addresses is noted, and a
+# read that fails is a failure, not an empty view:
+#   facts_test.sh WORK_DIR
+set -u
+work=$(cd "${1:?usage: facts_test.sh WORK_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(mktemp -d /tmp/tolvara-facts.XXXXXX)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/work/data" "$root/answers"
+cp "$work/"*.vbs "$work/"*.sh "$work/within" "$root/work/"
+cp "$here/stand-ins/nm_read" "$here/stand-ins/address_probe" "$root/work/"
+. "$here/../lib/check.sh"
+data=$root/work/data
+TOLVARA_ANSWERS=$root/answers
+export TOLVARA_ANSWERS
+printf 'tst0 - イーサネット\r\n' >"$data/networkAdapterList.dat"
+printf '1\r\n' >"$data/selectedNetworkAdapterIndex.dat"
+
+# Runs the configuration script with standard input as the reader's answer
+# for tst0; its reasons go to $root/why.
+configure() {
+    rm -f "$root/answers/"*
+    cat >"$root/answers/device-tst0.txt"
+    (cd "$root/work" && PATH="$here/stand-ins:$PATH" sh ./networkAdapterConfiguration.vbs) >/dev/null 2>"$root/why"
+}
+
+line0() {
+    IFS= read -r l <"$data/$1" || [ -n "$l" ]
+    printf '%s' "${l%"$(printf '\r')"}"
+}
+
+# The five value files in one line: address, mask, gateway, DNS, DHCP word.
+view() {
+    printf '%s %s %s %s %s' "$(line0 ipAddress.dat)" "$(line0 subnetMask.dat)" "$(line0 gateway.dat)" \
+        "$(line0 primaryDNS.dat)" "$(line0 dhcpEnabled.dat)"
+}
+
+equals() { [ "$1" = "$2" ] || { echo "     expected [$2], got [$1]"; return 1; }; }
+described() { grep -q -F -x -e "$(printf '%s\r' "$1")" "$data/networkAdapterConfiguration.dat"; }
+not_described() { ! grep -q -F -e "$1" "$data/networkAdapterConfiguration.dat"; }
+said() { grep -q -F -e "$1" "$root/why" || { echo "     said: $(cat "$root/why")"; return 1; }; }
+
+# The answer for a static device whose profile is NAME (as the reader
+# prints it), running 192.0.2.60/24.
+static_answer() {
+    cat <<ANSWER
+GENERAL.TYPE:ethernet
+GENERAL.VENDOR:
+GENERAL.PRODUCT:
+GENERAL.HWADDR:52:54:00:12:34:56
+GENERAL.STATE:100 (connected)
+GENERAL.CONNECTION:$1
+GENERAL.CON-UUID:0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11
+IP4.ADDRESS[1]:192.0.2.60/24
+IP4.GATEWAY:192.0.2.1
+IP4.DNS[1]:192.0.2.53
+PROFILE.IPV4.METHOD:manual
+PROFILE.IPV4.ADDRESS[1]:192.0.2.60/24
+ANSWER
+}
+static_view="192.0.2.60 255.255.255.0 192.0.2.1 192.0.2.53 無効"
+
+static_answer Wired | configure
+check "a plain name: the view" equals "$(view)" "$static_view"
+check "... and the name shown" described "接続: Wired"
+cp "$data/networkAdapterConfiguration.dat" "$root/plain-description"
+
+# A name that holds a line break followed by each field the script reads,
+# as the reader prints it (the break escaped): only the name shown differs.
+for field in 'IP4.DNS[1]:6.6.6.6' 'IP4.ADDRESS[1]:10.0.0.9/1' 'DHCP4.OPTION[1]:ip_address = 1' \
+    'IP4.GATEWAY:6.6.6.1' 'GENERAL.CON-UUID:00000000-0000-0000-0000-000000000000' 'GENERAL.STATE:10 (unmanaged)' \
+    'PROFILE.IPV4.METHOD:auto' 'PROFILE.IPV4.ADDRESS[1]:10.0.0.9/8' 'GENERAL.TYPE:wifi'; do
+    for break in '\x0A' '\x0D'; do
+        name="x$break$field"
+        static_answer "$name" | configure
+        check "a name [$name]: the view is the device's" equals "$(view)" "$static_view"
+        check "... the name is shown as data" described "接続: $name"
+        sed "s/^接続: .*/接続: Wired$(printf '\r')/" "$data/networkAdapterConfiguration.dat" >"$root/description"
+        check "... and nothing else of the description differs" cmp -s "$root/description" "$root/plain-description"
+    done
+done
+
+# Values that are not what their field holds are dropped; keys that only
+# look like a field's are not read.
+configure <<'ANSWER'
+GENERAL.TYPE:ethernet; reboot
+GENERAL.HWADDR:$(reboot)
+GENERAL.STATE:up
+GENERAL.CONNECTION:Wired
+GENERAL.CON-UUID:../../etc/passwd
+IP4.ADDRESS[1]:192.0.2.60/99
+IP4.ADDRESS[2]:192.0.2.61/24
+IP4.ADDRESSES:10.0.0.9/1
+IP4.GATEWAY:192.0.2.1 -x
+IP4.DNS[1]:6.6.6.6;reboot
+IP4.DNS[2]:192.0.2.53
+IP4.DNSX:6.6.6.6
+PROFILE.IPV4.METHOD:manual; reboot
+PROFILE.IPV4.ADDRESS[1]:192.0.2.999/24
+ANSWER
+check "malformed values: dropped, the well-formed ones kept" equals "$(view)" "192.0.2.61 255.255.255.0  192.0.2.53 無効"
+check "... the state not kept" described "状態: 不明"
+check "... nor the hardware address" described "MACアドレス: なし"
+check "... nor the kind" described "種類: 不明"
+
+# Two addresses: the view shows the profile's first, with its own mask,
+# whatever order NetworkManager lists the device's in.
+two_addresses() {
+    cat <<ANSWER
+GENERAL.TYPE:ethernet
+GENERAL.STATE:100 (connected)
+GENERAL.CONNECTION:Wired
+GENERAL.CON-UUID:0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11
+IP4.ADDRESS[1]:$2
+IP4.ADDRESS[2]:$1
+IP4.GATEWAY:192.0.2.1
+IP4.DNS[1]:192.0.2.53
+PROFILE.IPV4.METHOD:manual
+PROFILE.IPV4.ADDRESS[1]:$1
+PROFILE.IPV4.ADDRESS[2]:$2
+ANSWER
+}
+two_addresses 192.0.2.60/24 10.1.2.3/8 | configure
+check "two addresses: the profile's first" equals "$(view)" "$static_view"
+check "... the other named" described "ほかのIPv4アドレス: 10.1.2.3/8"
+check "... and no change cut short" not_described "注意"
+two_addresses 10.1.2.3/8 192.0.2.60/24 | configure
+check "two addresses the other way round: the profile's first" equals "$(view)" \
+    "10.1.2.3 255.0.0.0 192.0.2.1 192.0.2.53 無効"
+
+# A lease: its address, whatever else the device runs.
+configure <<'ANSWER'
+GENERAL.TYPE:ethernet
+GENERAL.STATE:100 (connected)
+GENERAL.CONNECTION:Wired
+GENERAL.CON-UUID:0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11
+IP4.ADDRESS[1]:10.9.9.9/8
+IP4.ADDRESS[2]:192.0.2.150/24
+IP4.GATEWAY:192.0.2.1
+IP4.DNS[1]:192.0.2.53
+PROFILE.IPV4.METHOD:auto
+PROFILE.IPV4.ADDRESS[1]:10.9.9.9/8
+DHCP4.OPTION[1]:domain_name = x\x0AIP4.DNS[1]:6.6.6.6
+DHCP4.OPTION[2]:ip_address = 192.0.2.150
+ANSWER
+check "a lease: its address and the DHCP word" equals "$(view)" "192.0.2.150 255.255.255.0 192.0.2.1 192.0.2.53 有効"
+
+# The profile holds an address the device does not run: a change cut short.
+configure <<'ANSWER'
+GENERAL.TYPE:ethernet
+GENERAL.STATE:100 (connected)
+GENERAL.CONNECTION:Wired
+GENERAL.CON-UUID:0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11
+IP4.ADDRESS[1]:192.0.2.60/24
+IP4.GATEWAY:192.0.2.1
+IP4.DNS[1]:192.0.2.53
+PROFILE.IPV4.METHOD:manual
+PROFILE.IPV4.ADDRESS[1]:192.0.2.61/24
+ANSWER
+check "a change cut short: the view shows what the profile holds" equals "$(view)" \
+    "192.0.2.61 255.255.255.0 192.0.2.1 192.0.2.53 無効"
+check "... and the description says the device does not run it" \
+    described "注意: このアダプタはプロファイルのアドレス (192.0.2.61/24) で動作していません。変更が途中で中断された可能性があります。"
+check "... and so does the log" said "tst0 does not run its profile's address 192.0.2.61/24"
+
+# A view still settling (a gateway and DNS server, no address yet), then a
+# read that fails: a failure naming the read, not an empty view.
+rm -f "$root/answers/"*
+printf 'GENERAL.TYPE:ethernet\nGENERAL.STATE:70 (connecting (getting IP configuration))\nIP4.GATEWAY:192.0.2.1\nIP4.DNS[1]:192.0.2.53\n' \
+    >"$root/answers/device-tst0.1.txt"
+echo 1 >"$root/answers/device-tst0.2.status"
+echo 1 >"$root/answers/device-tst0.status"
+(cd "$root/work" && PATH="$here/stand-ins:$PATH" sh ./networkAdapterConfiguration.vbs) >/dev/null 2>"$root/why"
+check "settling, then a failed read: the script fails" test "$?" -ne 0
+check "... naming the read" said "reading tst0 from NetworkManager failed (Error: the recorded answer fails with status 1.)"
+check "... and shows no address" equals "$(line0 ipAddress.dat)" "0.0.0.0"
+check "... and no profile state of its own" not_described "プロファイルなし"
+
+finish_checks "facts"
