@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int exitUsage = 2;
-
 // The options QGuiApplication and QApplication take themselves, with a value
 // or without one: accepted here and handed on to them unchanged.
 const char* const qtOptionsWithValue[] = {
@@ -59,15 +57,7 @@ std::optional<int> answerCommandLine(int argc, char* argv[], const char* version
     addQtOptions(parser);
 
     const QStringList arguments = argumentsOf(argc, argv);
-    if (!parser.parse(arguments)) {
-        std::fprintf(stderr, "tolvara: %s (see tolvara --help)\n", qPrintable(parser.errorText()));
-        return exitUsage;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "tolvara: unknown argument '%s' (see tolvara --help)\n",
-                     qPrintable(parser.positionalArguments().constFirst()));
-        return exitUsage;
-    }
+    const bool parsed = parser.parse(arguments);
     if (parser.isSet(help) || parser.isSet(showVersion)) {
         // The help names the program as a person calls it (the installed
         // launcher execs it from its library folder); nothing of the window
@@ -82,6 +72,15 @@ std::optional<int> answerCommandLine(int argc, char* argv[], const char* version
             parser.isSet(help) ? parser.helpText() : QStringLiteral("tolvara %1\n").arg(QString::fromLatin1(version));
         std::fputs(qPrintable(text), stdout);
         return 0;
+    }
+    // The tool takes no argument of its own: whatever else stands on the
+    // command line (a desktop's file or URL, a mistyped option) is said to be
+    // ignored, and the window opens all the same.
+    if (!parsed) {
+        std::fprintf(stderr, "tolvara: %s Ignored (see tolvara --help).\n", qPrintable(parser.errorText()));
+    }
+    for (const QString& word : parser.positionalArguments()) {
+        std::fprintf(stderr, "tolvara: the argument '%s' is ignored (see tolvara --help).\n", qPrintable(word));
     }
     return std::nullopt;
 }

@@ -7,7 +7,7 @@ set -eu
 RUN_PACKAGES="cmake g++ make qt6-base-dev libgl-dev libxcb1-dev network-manager polkitd dnsmasq-base iproute2 dbus-daemon dbus-bin libsystemd-dev pkgconf
 util-linux passwd fonts-ipafont-gothic xvfb xauth x11-utils imagemagick xdotool"
 TEST_PACKAGES="libgtest-dev clang libclang-rt-dev desktop-file-utils locales dpkg-dev lintian
-at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland appstream fonts-dejavu-core shellcheck systemd clang-format"
+at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland appstream fonts-dejavu-core shellcheck systemd clang-format python3-dbusmock"
 
 case ${1:-} in
     run) packages=$RUN_PACKAGES ;;

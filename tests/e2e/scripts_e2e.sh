@@ -189,6 +189,141 @@ printf '198.51.100.21\r\n' >"$data/staticIPAddress.dat"
 run_script enableStatic.vbs
 check "back to a free address" equals "$(kernel_address lan1)" "198.51.100.21/24"
 
+# --- names are data -----------------------------------------------------------
+# The active profile renamed to a line break followed by each field the
+# scripts read (and a carriage return, a tab, ':' and '\', a name of 64 KiB):
+# every exchange file the configuration writes is as for a plain name, but
+# for the name shown, and a static change writes the device's own DNS
+# servers and prefix.
+choose 2
+lan1_uuid=$(nmcli -g GENERAL.CON-UUID device show lan1)
+lan1_name=$(nmcli -g connection.id connection show "$lan1_uuid")
+VALUE_FILES="ipAddress.dat subnetMask.dat gateway.dat primaryDNS.dat dhcpEnabled.dat"
+# The description without the line that names the profile.
+described_but_name() {
+    grep -v "^接続: " "$data/networkAdapterConfiguration.dat"
+}
+run_script networkAdapterConfiguration.vbs
+mkdir -p "$root/plain"
+for file in $VALUE_FILES; do cp "$data/$file" "$root/plain/$file"; done
+described_but_name >"$root/plain/description"
+same_view_as_plain() {
+    for _file in $VALUE_FILES; do
+        cmp -s "$data/$_file" "$root/plain/$_file" || { echo "     $_file: $(cat "$data/$_file")"; return 1; }
+    done
+    described_but_name | cmp -s - "$root/plain/description"
+}
+# Succeeds when the description names the profile in one line, as NAME
+# (a line break is shown escaped).
+name_shown() {
+    grep -q -F -x -e "$(printf '接続: %s\r' "$1")" "$data/networkAdapterConfiguration.dat" ||
+        { echo "     $(grep -a '^接続' "$data/networkAdapterConfiguration.dat" | head -c 200)"; return 1; }
+}
+long_name=$(head -c 65536 /dev/zero | tr '\0' n)
+for field in 'GENERAL.TYPE:wifi' 'GENERAL.STATE:10 (unmanaged)' 'GENERAL.CON-UUID:00000000-0000-0000-0000-000000000000' \
+    'IP4.ADDRESS[1]:10.0.0.9/1' 'IP4.GATEWAY:6.6.6.1' 'IP4.DNS[1]:6.6.6.6' 'DHCP4.OPTION[1]:ip_address = 1' \
+    'PROFILE.IPV4.METHOD:auto' 'PROFILE.IPV4.ADDRESS[1]:10.0.0.9/8' CR TAB 'colon:and\backslash' LONG; do
+    case $field in
+        CR) name=$(printf 'x\rIP4.DNS[1]:6.6.6.6') shown='x\x0DIP4.DNS[1]:6.6.6.6' ;;
+        TAB) name=$(printf 'a\tb') shown='a\x09b' ;;
+        LONG) name=$long_name shown=$long_name ;;
+        *:and*) name=$field shown=$field ;;
+        *) name=$(printf 'x\n%s' "$field") shown="x\\x0A$field" ;;
+    esac
+    nmcli connection modify "$lan1_uuid" connection.id "$name"
+    run_script networkAdapterConfiguration.vbs
+    check "profile named [$(printf '%.40s' "$shown")]: the view is the device's" same_view_as_plain
+    check "... and the name is shown as data" name_shown "$shown"
+done
+nmcli connection modify "$lan1_uuid" connection.id "$(printf 'x\nIP4.ADDRESS[1]:10.0.0.9/1\nIP4.DNS[1]:6.6.6.6')"
+printf '198.51.100.22\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "a static change under a hostile name" equals "$(line0 enableStatic.dat)" "成功"
+check "... keeps the device's prefix and DNS server" equals "$(nm_field lan1 ipv4.addresses) $(nm_field lan1 ipv4.dns)" \
+    "198.51.100.22/24 198.51.100.1"
+nmcli connection modify "$lan1_uuid" connection.id "$lan1_name"
+printf '198.51.100.21\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+
+# An SSID with the same bytes, on a Wi-Fi profile (no hardware needed): the
+# reader prints it in one line, as the network is named.
+for ssid in 'Cafe:2G' "$(printf 'x\nIP4.DNS[1]:6.6.6.6')" 'a\b'; do
+    nmcli connection add type wifi ifname tolwifi0 con-name tolwifi-test ssid "$ssid" >/dev/null
+    wifi_uuid=$(nmcli -g connection.uuid connection show tolwifi-test)
+    "$as_user" allowed "$work/nm_read" profile "$wifi_uuid" 802-11-wireless.ssid >"$root/ssid"
+    case $ssid in
+        x*) shown='x\x0AIP4.DNS[1]:6.6.6.6' ;;
+        *) shown=$ssid ;;
+    esac
+    check "SSID [$shown]: one line, as the network is named" equals "$(cat "$root/ssid") $(wc -l <"$root/ssid")" "$shown 1"
+    nmcli connection delete "$wifi_uuid" >/dev/null
+done
+
+# --- two addresses ------------------------------------------------------------
+# People who reach two subnets give an adapter a second address: the view
+# shows the profile's first, a change replaces that one alone, and the way
+# back from DHCP keeps them all.
+two_addresses() {
+    nmcli connection modify "$lan1_uuid" ipv4.addresses "$1"
+    nmcli device reapply lan1 >/dev/null
+    sleep 0.5
+}
+two_addresses "198.51.100.21/24, 10.1.2.3/8"
+run_script networkAdapterConfiguration.vbs
+check "two addresses: the view shows the profile's first" equals "$(line0 ipAddress.dat) $(line0 subnetMask.dat)" \
+    "198.51.100.21 255.255.255.0"
+printf '198.51.100.23\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "two addresses: a static change replaces that one alone" equals "$(line0 enableStatic.dat) $(nm_field lan1 ipv4.addresses)" \
+    "成功 198.51.100.23/24, 10.1.2.3/8"
+run_script enableDHCP.vbs
+check "two addresses: to DHCP, both kept for the way back" \
+    equals "$(sed -n 3p "$data/staticBeforeDHCP.dat" | tr -d '\r')" "198.51.100.23/24 10.1.2.3/8"
+run_script enableStatic.vbs
+check "two addresses: the way back puts both back" \
+    equals "$(line0 enableStatic.dat) $(nm_field lan1 ipv4.method) $(nm_field lan1 ipv4.addresses)" \
+    "成功 manual 198.51.100.23/24, 10.1.2.3/8"
+two_addresses "10.1.2.3/8, 198.51.100.23/24"
+run_script networkAdapterConfiguration.vbs
+check "two addresses the other way round: the view shows the first, with its mask" \
+    equals "$(line0 ipAddress.dat) $(line0 subnetMask.dat)" "10.1.2.3 255.0.0.0"
+printf '10.1.2.4\r\n' >"$data/staticIPAddress.dat"
+run_script enableStatic.vbs
+check "... and a change replaces it alone" equals "$(line0 enableStatic.dat) $(nm_field lan1 ipv4.addresses)" \
+    "成功 10.1.2.4/8, 198.51.100.23/24"
+two_addresses "198.51.100.21/24"
+
+# --- a change cut short -----------------------------------------------------------
+# A session's end sends TERM (and HUP), then KILL: at any moment of a static
+# change, the profile and the device end up agreeing, or the view says
+# they do not.
+profile_and_device_agree() {
+    [ "$(nm_field lan1 ipv4.addresses)" = "$(kernel_address lan1)" ]
+}
+cut_short_seen() {
+    profile_and_device_agree || grep -q "^注意: " "$data/networkAdapterConfiguration.dat"
+}
+before=$(kernel_address lan1)
+for moment in 0.05 0.1 0.15 0.2 0.225 0.25 0.3 0.35 0.4 0.5 0.7 1.0; do
+    printf '198.51.100.24\r\n' >"$data/staticIPAddress.dat"
+    printf 'true\r\n' >"$data/executeFlag.dat"
+    setsid "$as_user" allowed sh -c 'cd "$1" && exec "$2" "$3"' sh "$work" "$root/wscript" enableStatic.vbs \
+        >/dev/null 2>&1 &
+    group=$!
+    sleep "$moment"
+    kill -TERM -"$group" 2>/dev/null
+    sleep 1
+    kill -KILL -"$group" 2>/dev/null
+    wait "$group" 2>/dev/null
+    sleep 0.5
+    run_script networkAdapterConfiguration.vbs
+    check "TERM after ${moment} s, then KILL: profile and device agree, or the view says not" cut_short_seen
+    check "... and after TERM the change was carried through" profile_and_device_agree
+    printf '%s\r\n' "${before%/*}" >"$data/staticIPAddress.dat"
+    run_script enableStatic.vbs
+done
+check "the address is back after the cuts" equals "$(kernel_address lan1) $(nm_field lan1 ipv4.addresses)" "$before $before"
+
 # --- a bridge of NetworkManager's own -------------------------------------------
 choose 4
 printf '10.20.0.20\r\n' >"$data/staticIPAddress.dat"

@@ -1,8 +1,9 @@
 #!/bin/sh
-# The command line a Debian user tries first, with the real executable and
-# no display at all: --help and --version answer on standard output and end
-# with 0, an argument the tool does not know ends with a line naming it and
-# status 2; none of them opens a window, runs a script or writes a file.
+# The command line a Debian user tries first, with the real executable:
+# --help and --version answer on standard output and end with 0, with no
+# display at all, without opening a window, running a script or writing a
+# file; an argument the tool does not know is named as ignored, and the
+# window opens as it does without it.
 #   command_line_test.sh BUILD_DIR
 usage="command_line_test.sh BUILD_DIR"
 . "$(dirname "$0")/../lib/smoke_preamble.sh"
@@ -38,18 +39,24 @@ for option in --version -v; do
     check "$option names the package's version" grep -q -x "tolvara 1\.0\.0\.0\(+deb[0-9]*\)\?" "$root/out.txt"
 done
 [ -z "$version" ] || check "... which is the project's" grep -q "tolvara $version" "$root/out.txt"
+check "no script ran" test ! -s "$root/start/runs.log"
+check "no file was written" test "$(listing)" = "$before"
+
+# Any other argument is named as ignored, and the window opens all the
+# same (here on Qt's offscreen platform, ended after 3 s).
 while IFS='|' read -r argument named; do
-    run "$argument"
-    check "[$argument] ends with 2" test "$status" -eq 2
-    check "[$argument] is named in one line on standard error" \
-        sh -c '[ "$(wc -l <"$1")" -eq 1 ] && grep -q -F -e "$2" "$1"' sh "$root/err.txt" "$named"
-    check "[$argument] prints nothing on standard output" test ! -s "$root/out.txt"
+    : >"$root/start/runs.log"
+    (cd "$root/start" && exec env QT_QPA_PLATFORM=offscreen timeout 3 "$build/tolvara" "$argument") \
+        >"$root/out.txt" 2>"$root/err.txt"
+    status=$?
+    check "[$argument]: the window opens and stays (ended by the timeout)" test "$status" -eq 124
+    check "... the adapter list is read" grep -q -x networkAdapterList "$root/start/runs.log"
+    check "... and the argument is named as ignored on standard error" \
+        sh -c 'grep "^tolvara: " "$1" | grep -q -F -e "$2"' sh "$root/err.txt" "$named"
 done <<'CASES'
 --bogus|'bogus'
 -x|'x'
 extra|'extra'
---version=3|'--version'
+file:///home/user/readme.txt|'file:///home/user/readme.txt'
 CASES
-check "no script ran" test ! -s "$root/start/runs.log"
-check "no file was written" test "$(listing)" = "$before"
 finish_checks "command line"

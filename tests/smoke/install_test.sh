@@ -39,4 +39,21 @@ kill "$tool_pid" 2>/dev/null
 wait "$tool_pid" 2>/dev/null
 tool_pid=
 
+# A journal socket that nothing answers on (journald stopped): the tool
+# starts all the same, its messages on standard error. In a mount namespace
+# of its own, with the socket made and left unserved.
+journal_unanswered() {
+    unshare -m sh -c '
+        mount -t tmpfs tmpfs /run/systemd 2>/dev/null || { mkdir -p /run/systemd && mount -t tmpfs tmpfs /run/systemd; }
+        mkdir -p /run/systemd/journal
+        /usr/bin/python3 -c "import socket; socket.socket(socket.AF_UNIX).bind(\"/run/systemd/journal/stdout\")"
+        TOLVARA_HOME="$1" QT_QPA_PLATFORM=offscreen timeout 3 "$2/bin/tolvara" </dev/null 2>"$3"
+        echo "$?" >"$4"' sh "$home" "$prefix" "$root/unanswered.log" "$root/unanswered.status"
+}
+if [ "$(id -u)" -eq 0 ]; then
+    journal_unanswered
+    check "a journal that does not answer: the tool starts and stays (ended by the timeout)" \
+        test "$(cat "$root/unanswered.status")" = 124
+fi
+
 finish_checks "install"

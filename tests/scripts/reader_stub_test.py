@@ -1,0 +1,158 @@
+#!/usr/bin/python3
+"""The reader and the configuration script against a stand-in NetworkManager
+(python3-dbusmock) on a private system bus, never the machine's: a device
+whose IP interface is another than its own name (PPPoE), what a profile's
+name and a DHCP option hold printed as data, and a NetworkManager that
+stops before it answers or does not answer in time.
+
+    reader_stub_test.py WORK_DIR
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import dbus
+import dbusmock
+
+WORK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
+NM = 'org.freedesktop.NetworkManager'
+MANAGER = '/org/freedesktop/NetworkManager'
+DEVICE = MANAGER + '/Devices/1'
+ACTIVE = MANAGER + '/ActiveConnection/1'
+IP4 = MANAGER + '/IP4Config/1'
+DHCP4 = MANAGER + '/DHCP4Config/1'
+PROFILE = MANAGER + '/Settings/1'
+UUID = '0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11'
+HOSTILE_NAME = 'x\nIP4.DNS[1]:6.6.6.6\rIP4.ADDRESS[1]:10.0.0.9/1\u2028DHCP4.OPTION[1]:ip_address = 1'
+HOSTILE_SHOWN = 'x\\x0AIP4.DNS[1]:6.6.6.6\\x0DIP4.ADDRESS[1]:10.0.0.9/1\\u2028DHCP4.OPTION[1]:ip_address = 1'
+
+# NetworkManager looks a device up by its IP interface (its own name when it
+# has none of its own) and answers UnknownDevice for a name no device has.
+BY_IP_INTERFACE = '''
+found = None
+for path in self.devices:
+    device = get_object(path)
+    ip = device.Get('org.freedesktop.NetworkManager.Device', 'IpInterface')
+    name = device.Get('org.freedesktop.NetworkManager.Device', 'Interface')
+    if (ip or name) == args[0]:
+        found = path
+if found is None:
+    raise dbus.exceptions.DBusException('No device found for the requested iface.',
+                                        name='org.freedesktop.NetworkManager.UnknownDevice')
+ret = dbus.ObjectPath(found)
+'''
+
+
+def records(*entries):
+    return dbus.Array([dbus.Dictionary(entry, signature='sv') for entry in entries], signature='a{sv}')
+
+
+class ReaderStubTest(dbusmock.DBusTestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.start_system_bus()
+        cls.bus = cls.get_dbus(system_bus=True)
+        cls.folder = tempfile.mkdtemp(prefix='tolvara-stub.')
+        shutil.copytree(WORK, os.path.join(cls.folder, 'work'))
+        os.makedirs(os.path.join(cls.folder, 'work', 'data'), exist_ok=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+        super().tearDownClass()
+
+    def setUp(self):
+        self.server = self.spawn_server(NM, MANAGER, NM, system_bus=True, stdout=subprocess.DEVNULL)
+        self.mock = dbus.Interface(self.bus.get_object(NM, MANAGER), dbusmock.MOCK_IFACE)
+        self.mock.AddMethod(NM, 'GetDevices', '', 'ao', 'ret = [dbus.ObjectPath("%s")]' % DEVICE)
+        self.mock.AddMethod(NM, 'GetDeviceByIpIface', 's', 'o',
+                            'self.devices = ["%s"]\n' % DEVICE + BY_IP_INTERFACE)
+        self.mock.AddObject(DEVICE, NM + '.Device', {
+            'Interface': 'eth0', 'IpInterface': 'ppp0', 'DeviceType': dbus.UInt32(1),
+            'State': dbus.UInt32(100), 'HwAddress': '52:54:00:12:34:56',
+            'ActiveConnection': dbus.ObjectPath(ACTIVE), 'Ip4Config': dbus.ObjectPath(IP4),
+            'Dhcp4Config': dbus.ObjectPath(DHCP4)}, [])
+        self.mock.AddObject(ACTIVE, NM + '.Connection.Active', {
+            'Id': HOSTILE_NAME, 'Uuid': UUID, 'StateFlags': dbus.UInt32(0),
+            'Connection': dbus.ObjectPath(PROFILE)}, [])
+        self.mock.AddObject(IP4, NM + '.IP4Config', {
+            'AddressData': records({'address': '192.0.2.60', 'prefix': dbus.UInt32(24)}),
+            'Gateway': '192.0.2.1', 'NameserverData': records({'address': '192.0.2.53'})}, [])
+        self.mock.AddObject(DHCP4, NM + '.DHCP4Config', {
+            'Options': dbus.Dictionary({'domain_name': 'x\nIP4.DNS[1]:6.6.6.6', 'ip_address': '192.0.2.60'},
+                                       signature='sv')}, [])
+        self.mock.AddObject(PROFILE, NM + '.Settings.Connection', {}, [
+            ('GetSettings', '', 'a{sa{sv}}',
+             'ret = {"connection": {"id": "%s", "uuid": "%s"}, "ipv4": {"method": "auto"}}' % ('x', UUID))])
+
+    def tearDown(self):
+        self.server.terminate()
+        self.server.wait()
+
+    def read(self, *words, timeout='2'):
+        return subprocess.run([os.path.join(WORK, 'nm_read'), '--timeout', timeout, *words],
+                              capture_output=True, text=True, timeout=30)
+
+    def test_a_device_is_found_by_its_own_name_when_its_ip_interface_is_another(self):
+        answer = self.read('device', 'eth0')
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        self.assertIn('GENERAL.TYPE:ethernet\n', answer.stdout)
+        self.assertIn('IP4.ADDRESS[1]:192.0.2.60/24\n', answer.stdout)
+        self.assertIn('PROFILE.IPV4.METHOD:auto\n', answer.stdout)
+
+    def test_the_ip_interface_alone_names_no_device(self):
+        answer = self.read('device', 'ppp0')
+        self.assertEqual(answer.returncode, 10, answer.stderr)
+        self.assertIn("Device 'ppp0' not found", answer.stderr)
+
+    def test_names_and_options_are_printed_as_data(self):
+        answer = self.read('device', 'eth0')
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        fields = [line.split(':', 1)[0] for line in answer.stdout.splitlines()]
+        self.assertEqual(fields.count('IP4.DNS[1]'), 1)
+        self.assertEqual(fields.count('IP4.ADDRESS[1]'), 1)
+        self.assertEqual([f for f in fields if f.startswith('DHCP4')], ['DHCP4.OPTION[1]', 'DHCP4.OPTION[2]'])
+        self.assertIn('GENERAL.CONNECTION:' + HOSTILE_SHOWN + '\n', answer.stdout)
+        self.assertIn('DHCP4.OPTION[1]:domain_name = x\\x0AIP4.DNS[1]:6.6.6.6\n', answer.stdout)
+
+    def test_the_configuration_shows_the_device_and_the_name_as_data(self):
+        work = os.path.join(self.folder, 'work')
+        data = os.path.join(work, 'data')
+        with open(os.path.join(data, 'networkAdapterList.dat'), 'wb') as list_file:
+            list_file.write('eth0 - イーサネット\r\n'.encode())
+        with open(os.path.join(data, 'selectedNetworkAdapterIndex.dat'), 'wb') as index:
+            index.write(b'1\r\n')
+        ran = subprocess.run(['sh', './networkAdapterConfiguration.vbs'], cwd=work, capture_output=True,
+                             timeout=30)
+        self.assertEqual(ran.returncode, 0, ran.stderr)
+
+        def first_line(name):
+            with open(os.path.join(data, name), 'rb') as f:
+                return f.read().decode().split('\r\n')[0]
+        self.assertEqual([first_line(n) for n in ('ipAddress.dat', 'subnetMask.dat', 'gateway.dat',
+                                                  'primaryDNS.dat', 'dhcpEnabled.dat')],
+                         ['192.0.2.60', '255.255.255.0', '192.0.2.1', '192.0.2.53', '有効'])
+        with open(os.path.join(data, 'networkAdapterConfiguration.dat'), 'rb') as f:
+            description = f.read().decode().split('\r\n')
+        self.assertIn('接続: ' + HOSTILE_SHOWN, description)
+
+    def test_a_networkmanager_that_does_not_answer_in_time(self):
+        self.mock.AddMethod(NM, 'GetDeviceByIpIface', 's', 'o', 'time.sleep(3)\nret = dbus.ObjectPath("/")')
+        answer = self.read('device', 'eth0', timeout='0.5')
+        self.assertEqual(answer.returncode, 142, answer.stderr)
+        self.assertIn('did not answer within 500 ms', answer.stderr)
+
+    def test_a_networkmanager_that_stops_before_it_answers(self):
+        self.mock.AddMethod(NM, 'GetDeviceByIpIface', 's', 'o', 'os._exit(0)')
+        answer = self.read('device', 'eth0', timeout='10')
+        self.assertEqual(answer.returncode, 8, answer.stderr)
+        self.assertIn('NetworkManager stopped before it answered', answer.stderr)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)
