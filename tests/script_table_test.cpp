@@ -1,7 +1,10 @@
 // The table of adapter scripts against the scripts themselves: each real
-// script, run through the runner on recorded nmcli output (no network, no
-// change), leaves in data/ exactly the exchange files the table names.
+// script, run through the runner on the recorded answers of a laptop's Wi-Fi
+// (a stand-in reader, a stand-in nmcli that records the change, a stand-in
+// probe: no NetworkManager, no network), ends as it should and leaves in
+// data/ exactly the exchange files the table names.
 #include "bridge/adapter_scripts.h"
+#include "bridge/exchange_file.h"
 #include "bridge/script_runner.h"
 #include "temporary_work_folder.h"
 
@@ -13,6 +16,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+const QString standIns = QStringLiteral(TOLVARA_SOURCE_DIR "/tests/scripts/stand-ins");
+const QString recorded = QStringLiteral(TOLVARA_SOURCE_DIR "/tests/scripts/recorded");
 
 // The data folder's files for the tool: the scripts' scratch files start
 // with a dot, and staticBeforeDHCP.dat is theirs alone.
@@ -36,55 +42,89 @@ QSet<QString> fileNames(const QStringList& paths)
     return names;
 }
 
-// PATH with the recorded nmcli first, for as long as it lives.
-class RecordedNmcliFirst {
+// An environment variable set for as long as it lives.
+class EnvironmentSetting {
 public:
-    RecordedNmcliFirst() : saved_(qgetenv("PATH"))
+    EnvironmentSetting(const char* name, const QByteArray& value) : name_(name), saved_(qgetenv(name))
     {
-        qputenv("PATH", QByteArray(TOLVARA_SOURCE_DIR "/tests/scripts/recorded:") + saved_);
+        qputenv(name, value);
     }
-    ~RecordedNmcliFirst() { qputenv("PATH", saved_); }
-    RecordedNmcliFirst(const RecordedNmcliFirst&) = delete;
-    RecordedNmcliFirst& operator=(const RecordedNmcliFirst&) = delete;
+    ~EnvironmentSetting() { qputenv(name_, saved_); }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
 
 private:
+    const char* name_;
     QByteArray saved_;
+};
+
+QByteArray recording(const QString& name)
+{
+    QFile file(recorded + u'/' + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What each script must have done: the first line of a file it leaves.
+struct Outcome {
+    AdapterScript script;
+    const char* file;
+    const char* firstLine;
+};
+
+const Outcome outcomes[] = {
+    {AdapterScript::AdapterList, "work/data/networkAdapterList.dat", "enp3s0 - イーサネット"},
+    {AdapterScript::Configuration, "work/data/ipAddress.dat", "192.168.10.23"},
+    {AdapterScript::StaticAddress, "work/data/enableStatic.dat", "成功"},
+    {AdapterScript::AutomaticAddress, "work/data/enableDHCP.dat", "成功"},
 };
 
 } // namespace
 
-class ScriptTableTest : public ::testing::TestWithParam<AdapterScript> { };
+class ScriptTableTest : public ::testing::TestWithParam<Outcome> { };
 
-TEST_P(ScriptTableTest, TheScriptLeavesWhatTheTableSays)
+TEST_P(ScriptTableTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
 {
+    const AdapterScript script = GetParam().script;
     const QString scripts = QStringLiteral(TOLVARA_BINARY_DIR "/work");
     const TemporaryWorkFolder folder;
     folder.makeDirectory("work/data");
+    folder.makeDirectory("answers");
     for (const QString& name : QDir(scripts).entryList(QDir::Files)) {
-        ASSERT_TRUE(QFile::copy(scripts + u'/' + name, folder.path("work/" + name))) << name.toStdString();
+        const QString source = name == QLatin1String("nm_read") || name == QLatin1String("address_probe")
+            ? standIns + u'/' + name
+            : scripts + u'/' + name;
+        ASSERT_TRUE(QFile::copy(source, folder.path("work/" + name))) << name.toStdString();
     }
-    // The adapter chosen is the recorded laptop's Wi-Fi, given a new address.
+    // The adapter chosen is the recorded laptop's Wi-Fi, given a new address;
+    // once the stand-in nmcli has applied it, the reader shows it.
+    const QByteArray device = recording(QStringLiteral("device-show-wlp2s0.txt"));
+    ASSERT_FALSE(device.isEmpty());
+    folder.writeBytes("answers/devices.txt", recording(QStringLiteral("device-status.txt")));
+    folder.writeBytes("answers/device-wlp2s0.txt", device);
+    folder.writeBytes("answers/device-wlp2s0.after.txt",
+                      QByteArray(device).replace("192.168.10.23/24", "192.168.10.24/24"));
     folder.writeBytes("work/data/networkAdapterList.dat", "lo - loopback\r\nwlp2s0 - 無線LAN\r\n");
     folder.writeBytes("work/data/selectedNetworkAdapterIndex.dat", "2\r\n");
     folder.writeBytes("work/data/staticIPAddress.dat", "192.168.10.24\r\n");
-    const RecordedNmcliFirst recorded;
-    const AdapterScriptFiles& files = adapterScriptFiles(GetParam());
+    const EnvironmentSetting answers("TOLVARA_ANSWERS", folder.path("answers").toUtf8());
+    const EnvironmentSetting path("PATH", standIns.toUtf8() + ':' + qgetenv("PATH"));
+    const AdapterScriptFiles& files = adapterScriptFiles(script);
     // The runner removes what the script leaves before it runs.
     const QSet<QString> before = exchangeFilesIn(folder.path("work/data")) - fileNames(files.leaves);
 
-    runAdapterScript(GetParam());
+    runAdapterScript(script);
 
+    EXPECT_EQ(ExchangeFile::read(QString::fromLatin1(GetParam().file)).line(0), QString::fromUtf8(GetParam().firstLine))
+        << files.fileName.toStdString();
     QSet<QString> left = exchangeFilesIn(folder.path("work/data")) - before;
     left.remove(QStringLiteral("executeFlag.dat"));
     EXPECT_EQ(left, fileNames(files.leaves)) << files.fileName.toStdString();
-    for (const QString& path : files.leaves) {
-        EXPECT_TRUE(folder.exists(path)) << path.toStdString();
+    for (const QString& leftPath : files.leaves) {
+        EXPECT_TRUE(folder.exists(leftPath)) << leftPath.toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachScript, ScriptTableTest,
-                         ::testing::Values(AdapterScript::AdapterList, AdapterScript::Configuration,
-                                           AdapterScript::StaticAddress, AdapterScript::AutomaticAddress),
-                         [](const ::testing::TestParamInfo<AdapterScript>& info) {
-                             return adapterScriptFiles(info.param).fileName.section(u'.', 0, 0).toStdString();
+INSTANTIATE_TEST_SUITE_P(EachScript, ScriptTableTest, ::testing::ValuesIn(outcomes),
+                         [](const ::testing::TestParamInfo<Outcome>& info) {
+                             return adapterScriptFiles(info.param.script).fileName.section(u'.', 0, 0).toStdString();
                          });
