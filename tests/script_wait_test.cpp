@@ -20,6 +20,8 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -57,6 +59,29 @@ void clickByEvents(QWidget* widget)
         new QMouseEvent(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
+// Counts the paint events a widget gets while running() holds.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* widget, std::function<bool()> running) : running_(std::move(running))
+    {
+        widget->installEventFilter(this);
+    }
+    int whileTheScriptRan() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && running_()) {
+            ++count_;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> running_;
+    int count_ = 0;
+};
+
 // A screen reader's Press: Qt's accessibility bridge turns it into a click a
 // moment later, past any input filter and any modal box.
 void pressForScreenReader(QWidget* widget)
@@ -85,24 +110,21 @@ TEST_F(ScriptWaitTest, TheWindowPaintsButTakesNoInputWhileAScriptRuns)
     auto form = makeFormWithAdapterChosen();
     form->show();
     folder.writeScript("work/networkAdapterConfiguration.vbs", slowScript("networkAdapterConfiguration", "1.5"));
+    PaintCounter paints(form->Memo1->viewport(), [&] { return folder.readBytes("running").has_value(); });
     bool timerRanDuringTheScript = false;
-    bool paintedDuringTheScript = false;
     QTimer::singleShot(300ms, [&] {
         timerRanDuringTheScript = folder.readBytes("running").has_value();
-        // A person presses both buttons and picks "＜未選択＞" while waiting.
+        // A person presses both buttons while waiting, and the desktop asks
+        // for the description to be drawn again.
         clickByEvents(form->Button1);
         clickByEvents(form->Button2);
-        form->Memo1->update();
-    });
-    QTimer::singleShot(600ms, [&] {
-        paintedDuringTheScript = folder.readBytes("running").has_value() && form->isVisible();
-        form->grab();
+        form->Memo1->viewport()->update();
     });
     chooseAdapter(*form, 1);
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(timerRanDuringTheScript);
-    EXPECT_TRUE(paintedDuringTheScript);
+    EXPECT_GT(paints.whileTheScriptRan(), 0) << "no paint event reached the window while the script ran";
     // The clicks made during the run were not kept for later either.
     EXPECT_EQ(runs(), QStringList({"networkAdapterConfiguration"}));
     EXPECT_TRUE(boxes.empty());

@@ -110,6 +110,65 @@ run enableStatic.vbs
 check "the address it runs already: success, no change asked for" \
     equals "$(line0 enableStatic.dat) $(cat "$answers/nmcli.log" 2>/dev/null)" "成功 "
 
+# The profile's first address is the one asked for, but the device does not
+# run it (a change cut short): the change is made, not taken as done.
+static_change_to 192.0.2.61
+answers_for Wired 192.0.2.60/24 manual 192.0.2.61/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
+run enableStatic.vbs
+check "the profile holds the address, the device does not: the change is made" \
+    equals "$(line0 enableStatic.dat) $(grep -c '^device|reapply|tst0|' "$answers/nmcli.log")" "成功 1"
+
+# Addresses refused before anything changes: held by another host, the
+# network's or broadcast address, and what the tool never writes.
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
+printf 'hardware address 52:54:00:aa:bb:cc\n' >"$answers/probe-holder"
+static_change_to 192.0.2.61
+run enableStatic.vbs
+check "an address another host holds: refused" equals "$(line0 enableStatic.dat)" "失敗"
+check "... naming the holder" said "192.0.2.61 is held by another host on tst0 (hardware address 52:54:00:aa:bb:cc)"
+check "... before any change" test ! -e "$answers/nmcli.log"
+rm -f "$answers/probe-holder"
+while IFS='|' read -r requested why; do
+    static_change_to "$requested"
+    rm -f "$answers/nmcli.log"
+    run enableStatic.vbs
+    check "[$requested]: refused" equals "$(line0 enableStatic.dat)" "失敗"
+    check "... saying why" said "$why"
+    check "... before any change" test ! -e "$answers/nmcli.log"
+done <<'REFUSED'
+192.0.2.255|is the network or broadcast address of its /24
+192.0.2.0|is the network or broadcast address of its /24
+192.0.2.61.7|not a unicast IPv4 address as the tool writes it
+127.0.0.5|not a unicast IPv4 address as the tool writes it
+224.0.0.5|not a unicast IPv4 address as the tool writes it
+0.1.2.3|not a unicast IPv4 address as the tool writes it
+192.0.2.256|not a unicast IPv4 address as the tool writes it
+REFUSED
+
+# A session's end sends HUP and TERM: between the profile's change and the
+# device's they are not heeded, and the change is carried through.
+static_change_to 192.0.2.61
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
+: >"$answers/hang-up-at-modify"
+run enableStatic.vbs
+check "HUP and TERM at the profile's change: the device's follows" grep -q '^device|reapply|tst0|' "$answers/nmcli.log"
+answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.150/24 auto "" 192.0.2.150
+: >"$answers/hang-up-at-modify"
+run enableDHCP.vbs
+check "... and so in a switch to DHCP" grep -q '^device|reapply|tst0|' "$answers/nmcli.log"
+
+# A NetworkManager that does not answer the first read, and a change it refuses.
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
+echo 142 >"$answers/device-tst0.status"
+run enableStatic.vbs
+check "no answer in time: failure" equals "$(line0 enableStatic.dat)" "失敗"
+check "... saying NetworkManager did not answer" said "NetworkManager did not answer reading tst0 from NetworkManager within 10 s"
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
+echo 4 >"$answers/nmcli.status"
+run enableDHCP.vbs
+check "a switch to DHCP NetworkManager refuses: failure" equals "$(line0 enableDHCP.dat)" "失敗"
+check "... naming the step" said "connection modify of $uuid failed with status 4"
+
 # --- the wait for the address ---------------------------------------------------
 static_change_to 192.0.2.61
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.60/24 manual 192.0.2.61/24
@@ -163,8 +222,23 @@ check "... with every address, gateway and DNS server kept" equals "$(modified)"
     "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.60/24,10.1.2.3/8|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
 check "... and the kept settings are done with" test ! -e "$data/staticBeforeDHCP.dat"
 
+# Kept settings of another device, or of another address, are not used.
+printf 'lan9\r\n%s\r\n192.0.2.60/24\r\n192.0.2.9\r\n192.0.2.9\r\n' "$uuid" >"$data/staticBeforeDHCP.dat"
+static_change_to 192.0.2.60
+answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.60/24 manual 192.0.2.60/24
+run enableStatic.vbs
+check "kept settings of another device: not used" equals "$(modified)" \
+    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.60/24|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+printf 'tst0\r\n%s\r\n192.0.2.60/24 10.1.2.3/8\r\n192.0.2.9\r\n192.0.2.9\r\n' "$uuid" >"$data/staticBeforeDHCP.dat"
+static_change_to 192.0.2.70
+answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.70/24 manual 192.0.2.70/24
+run enableStatic.vbs
+check "kept settings of another address: not used" equals "$(modified)" \
+    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.70/24|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+
 # A file of one address, as earlier versions wrote it, reads the same.
 printf 'tst0\r\n%s\r\n192.0.2.60/24\r\n192.0.2.1\r\n192.0.2.53\r\n' "$uuid" >"$data/staticBeforeDHCP.dat"
+static_change_to 192.0.2.60
 answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.60/24 manual 192.0.2.60/24
 run enableStatic.vbs
 check "kept settings of one address: put back" equals "$(modified)" \

@@ -95,6 +95,7 @@ GENERAL.CONNECTION:Wired
 GENERAL.CON-UUID:../../etc/passwd
 IP4.ADDRESS[1]:192.0.2.60/99
 IP4.ADDRESS[2]:192.0.2.61/24
+IP4.ADDRESS[3]:192.0.2.62/0
 IP4.ADDRESSES:10.0.0.9/1
 IP4.GATEWAY:192.0.2.1 -x
 IP4.DNS[1]:6.6.6.6;reboot
@@ -102,11 +103,16 @@ IP4.DNS[2]:192.0.2.53
 IP4.DNSX:6.6.6.6
 PROFILE.IPV4.METHOD:manual; reboot
 PROFILE.IPV4.ADDRESS[1]:192.0.2.999/24
+DHCP4.OPTION[1]:ip_address = 6.6.6.6;x
 ANSWER
-check "malformed values: dropped, the well-formed ones kept" equals "$(view)" "192.0.2.61 255.255.255.0  192.0.2.53 無効"
+# (A DHCP option, whatever its value, says the device has a lease.)
+check "malformed values: dropped, the well-formed ones kept" equals "$(view)" "192.0.2.61 255.255.255.0  192.0.2.53 有効"
 check "... the state not kept" described "状態: 不明"
 check "... nor the hardware address" described "MACアドレス: なし"
 check "... nor the kind" described "種類: 不明"
+check "... nor an address of a key that only looks like one, or of prefix 0" \
+    sh -c '! grep -q -e "10.0.0.9" -e "192.0.2.62" "$1"' sh "$data/networkAdapterConfiguration.dat"
+check "... nor a lease's address that is not one" not_described "6.6.6.6"
 
 # Two addresses: the view shows the profile's first, with its own mask,
 # whatever order NetworkManager lists the device's in.

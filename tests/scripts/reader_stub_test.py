@@ -28,6 +28,7 @@ DHCP4 = MANAGER + '/DHCP4Config/1'
 PROFILE = MANAGER + '/Settings/1'
 UUID = '0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11'
 HOSTILE_NAME = 'x\nIP4.DNS[1]:6.6.6.6\rIP4.ADDRESS[1]:10.0.0.9/1\u2028DHCP4.OPTION[1]:ip_address = 1'
+HOSTILE_SSID = b'Cafe:2G\nIP4.DNS[1]:6.6.6.6\xff'
 HOSTILE_SHOWN = 'x\\x0AIP4.DNS[1]:6.6.6.6\\x0DIP4.ADDRESS[1]:10.0.0.9/1\\u2028DHCP4.OPTION[1]:ip_address = 1'
 
 # NetworkManager looks a device up by its IP interface (its own name when it
@@ -88,7 +89,10 @@ class ReaderStubTest(dbusmock.DBusTestCase):
                                        signature='sv')}, [])
         self.mock.AddObject(PROFILE, NM + '.Settings.Connection', {}, [
             ('GetSettings', '', 'a{sa{sv}}',
-             'ret = {"connection": {"id": "%s", "uuid": "%s"}, "ipv4": {"method": "auto"}}' % ('x', UUID))])
+             'ret = {"connection": {"id": "x", "uuid": "%s"}, "ipv4": {"method": "auto"}, '
+             '"802-11-wireless": {"ssid": dbus.ByteArray(%r)}}' % (UUID, HOSTILE_SSID))])
+        self.mock.AddObject(MANAGER + '/Settings', NM + '.Settings', {}, [
+            ('GetConnectionByUuid', 's', 'o', 'ret = dbus.ObjectPath("%s")' % PROFILE)])
 
     def tearDown(self):
         self.server.terminate()
@@ -140,6 +144,11 @@ class ReaderStubTest(dbusmock.DBusTestCase):
         with open(os.path.join(data, 'networkAdapterConfiguration.dat'), 'rb') as f:
             description = f.read().decode().split('\r\n')
         self.assertIn('接続: ' + HOSTILE_SHOWN, description)
+
+    def test_an_ssid_is_printed_as_the_network_is_named(self):
+        answer = self.read('profile', UUID, 'ipv4.method,802-11-wireless.ssid')
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        self.assertEqual(answer.stdout, 'auto\nCafe:2G\\x0AIP4.DNS[1]:6.6.6.6\\xFF\n')
 
     def test_a_networkmanager_that_does_not_answer_in_time(self):
         self.mock.AddMethod(NM, 'GetDeviceByIpIface', 's', 'o', 'time.sleep(3)\nret = dbus.ObjectPath("/")')
