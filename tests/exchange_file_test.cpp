@@ -6,10 +6,12 @@
 
 #include <QStringEncoder>
 
+#include <csignal>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,20 +160,22 @@ TEST(ExchangeFileWrite, ComposedTextIsUtf8WithoutMark)
 
 TEST(ExchangeFileWrite, FailedWriteLeavesThePreviousFileIntact)
 {
-    if (geteuid() == 0) {
-        // Root writes into read-only folders; use a folder that is a file instead.
-        const TemporaryWorkFolder folder;
-        folder.writeBytes("data", "not a folder");
-        EXPECT_THROW(writeExchangeLine("data/x.dat", "1"), PlatformError);
-        EXPECT_EQ(folder.readBytes("data"), QByteArray("not a folder"));
-        return;
-    }
+    // A limit on the size of files this process writes fails the write
+    // part-way, for root as for anyone: the file it would have replaced
+    // must stay as it was.
     const TemporaryWorkFolder folder;
-    folder.writeBytes("ro/index.dat", "2\r\n");
-    chmod(folder.path("ro").toLocal8Bit().constData(), 0555);
-    EXPECT_THROW(writeExchangeLine("ro/index.dat", "1"), PlatformError);
-    EXPECT_EQ(folder.readBytes("ro/index.dat"), QByteArray("2\r\n"));
-    chmod(folder.path("ro").toLocal8Bit().constData(), 0755);
+    folder.writeBytes("index.dat", "2\r\n");
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool raised = raisesErrorNaming([] { writeExchangeLine("index.dat", "12345678"); }, {"index.dat"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(folder.readBytes("index.dat"), QByteArray("2\r\n"));
 }
 
 TEST(ExchangeFileWrite, FullDiskLeavesThePreviousFileIntact)

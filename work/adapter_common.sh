@@ -113,7 +113,8 @@ read_command_error() {
 # is its exit status (nmcli's own, or TIMED_OUT), SECONDS its bound; the
 # command's own message is kept. The words tell apart a NetworkManager that
 # did not answer, a change polkit did not authorise, a NetworkManager that
-# is not running and a device or profile that is gone.
+# is not running and a device or profile that is gone. Sets command_error
+# (read_command_error) on its way.
 command_failed() {
     read_command_error
     case $2 in
@@ -505,8 +506,8 @@ STILL_CHANGING=3
 # left. Returns 0 once CONDITION holds, STILL_CHANGING when the time or the
 # reads ran out first, and the read's status when a read failed: a failed
 # read ends the wait (one that timed out: NetworkManager is not answering,
-# and reading on cannot help). Sets the dev_* facts, deadline_cs, now_cs
-# and left_bound.
+# and reading on cannot help). Sets the dev_* facts (and ipv4 and octet, as
+# read_device_facts does), deadline_cs, now_cs and left_bound.
 read_facts_until() {
     _read_facts_until_device=$1
     _read_facts_until_left=$3
@@ -523,8 +524,8 @@ read_facts_until() {
 
 # read_device_facts again until its facts are settled, for about a second
 # (on Debian 12's NetworkManager the first answer always is); after that
-# the last answer stands. Same results and status as read_device_facts;
-# sets what read_facts_until sets.
+# the last answer stands. Same status as read_device_facts. Sets the dev_*
+# facts, ipv4 and octet, and deadline_cs, now_cs and left_bound.
 read_settled_device_facts() {
     read_device_facts "$1" || return
     device_facts_settled && return 0
@@ -536,7 +537,8 @@ read_settled_device_facts() {
 
 # Ends the script with the reason when the device's facts could not be
 # read (STATUS from read_settled_device_facts) or NetworkManager does not
-# manage the device, so that no change can be made to it.
+# manage the device, so that no change can be made to it. Sets
+# command_error on its way.
 require_managed_device() {
     [ "$2" -eq 0 ] || command_failed "reading $1 from NetworkManager" "$2" "$READ_BOUND"
     case $dev_state in
@@ -545,14 +547,15 @@ require_managed_device() {
 }
 
 # Ends the script with the reason selected_device failed: the index line it
-# read (in line) names no device of the list.
+# read (in line) names no device of the list. Sets quoted on its way.
 fail_unselected() {
     quote_value "$line"
     fail "data/selectedNetworkAdapterIndex.dat holds $quoted, not the index of a device in data/networkAdapterList.dat"
 }
 
 # Ends the script with the reason unless selected_device found the adapter
-# chosen in the exchange files.
+# chosen in the exchange files. Sets device and line (selected_device), and
+# quoted on its way out.
 require_selected_device() {
     selected_device || fail_unselected
 }
@@ -567,7 +570,8 @@ valid_uuid() {
 
 # Asks NetworkManager, in the background, which of its changes polkit would
 # ask the person about, for change_bounds to read once the script needs
-# them: one D-Bus call, made while the script reads the device.
+# them: one D-Bus call, made while the script reads the device. Sets
+# permissions_pid, the call change_bounds waits for.
 ask_permissions() {
     empty_file "$DATA/.permissions"
     ./within "$READ_BOUND" ./nm_read --timeout "$READ_BOUND" permissions >>"$DATA/.permissions" 2>/dev/null &
@@ -624,7 +628,8 @@ release_change_signals() {
 # given this one (waiting at most $3 seconds; 0 returns once NetworkManager
 # took the request). A reapply that NetworkManager did not answer in time
 # ends it: activating instead would wait as long again. Ends the script
-# with the reason when the change does not take.
+# with the reason when the change does not take (setting command_error on
+# its way).
 apply_profile() {
     bounded_change "$apply_bound" nmcli device reapply "$1" >/dev/null
     _apply_profile_status=$?

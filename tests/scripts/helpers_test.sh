@@ -18,51 +18,141 @@ set +u
 # Succeeds when the command fails.
 fails() { ! "$@"; }
 
-# Names a caller may well use for its own values.
-caller_names="address prefix mask line device index entry n value fact facts text host a b c d kind name
-listing gateway dns uuid status why server old_ifs p o"
+# The helpers of adapter_common.sh, by the lines that define them.
+HELPERS=$(sed -n 's/^\([a-z_][a-z0-9_]*\)() {$/\1/p' "$work/adapter_common.sh")
 
-set_caller_values() {
-    for _name in $caller_names; do
-        eval "$_name=caller-$_name"
-    done
+# Prints the comment right above the definition of helper NAME.
+comment_of() {
+    awk -v name="$1" '
+        /^#/ { block = block $0 "\n"; next }
+        $0 == name "() {" { printf "%s", block; exit }
+        { block = "" }' "$work/adapter_common.sh"
 }
 
-# Fails naming every caller value that a helper changed, except those it documents.
-caller_values_kept() {
-    _changed=
-    for _name in $caller_names; do
-        case " $1 " in *" $_name "*) continue ;; esac
-        _value=
-        eval "_value=\$$_name"
-        [ "$_value" = "caller-$_name" ] || _changed="$_changed $_name"
+# Succeeds when VARIABLE is named in TEXT: as a word, or through a word
+# PREFIX* (dev_*) it starts with.
+named_in() {
+    for _named_word in $(printf '%s' "$2" | tr -c 'A-Za-z0-9_*' ' '); do
+        case $_named_word in
+            "$1") return 0 ;;
+            ?*\*) case $1 in "${_named_word%\*}"*) return 0 ;; esac ;;
+        esac
     done
-    [ -z "$_changed" ] || { echo "     changed:$_changed"; return 1; }
+    return 1
+}
+
+# Succeeds when a scratch variable is some helper's own: _HELPER_NAME.
+scratch_of_a_helper() {
+    for _scratch_helper in $HELPERS; do
+        case $1 in "_${_scratch_helper}_"?*) return 0 ;; esac
+    done
+    return 1
+}
+
+# Runs HELPER ARG... in a subshell (whether it returns or ends the script)
+# and fails naming each variable it set or changed that is neither named in
+# its comment nor a helper's scratch variable (_HELPER_NAME): the shell
+# lists its variables before and after.
+sets_only_what_it_names() {
+    (
+        trap 'set | sort >"$root/after.vars"' EXIT
+        set | sort >"$root/before.vars"
+        "$@" >/dev/null 2>&1
+    )
+    _sets_comment=$(comment_of "$1")
+    _sets_wrong=
+    for _sets_variable in $(comm -13 "$root/before.vars" "$root/after.vars" |
+        sed -n 's/^\([A-Za-z_][A-Za-z0-9_]*\)=.*/\1/p'); do
+        case $_sets_variable in
+            # The throwaway of a loop or a read.
+            _) ;;
+            _*) scratch_of_a_helper "$_sets_variable" || _sets_wrong="$_sets_wrong $_sets_variable" ;;
+            *) named_in "$_sets_variable" "$_sets_comment" || _sets_wrong="$_sets_wrong $_sets_variable" ;;
+        esac
+    done
+    [ -z "$_sets_wrong" ] || { echo "     sets what its comment does not name:$_sets_wrong"; return 1; }
 }
 
 printf 'lan0 - イーサネット\r\nlan1 - イーサネット\r\n' >data/networkAdapterList.dat
 printf '2\r\n' >data/selectedNetworkAdapterIndex.dat
 printf 'lan1\r\n12345678-1234-1234-1234-123456789012\r\n198.51.100.10/24\r\n198.51.100.1\r\n198.51.100.1 192.0.2.53\r\n' \
     >"data/$STATIC_BEFORE_DHCP"
+printf 'dev_fact line\n' >data/.error
+cp "$work/within" ./within
+# A reader that answers with a device on DHCP, and with permissions.
+cat >nm_read <<'NM_READ'
+#!/bin/sh
+case $3 in
+    permissions) echo 'org.freedesktop.NetworkManager.settings.modify.system:yes' ;;
+    *)
+        printf '%s\n' 'GENERAL.TYPE:ethernet' 'GENERAL.STATE:100 (connected)' 'GENERAL.CONNECTION:Wired' \
+            'GENERAL.CON-UUID:12345678-1234-1234-1234-123456789012' 'IP4.ADDRESS[1]:192.0.2.171/24' \
+            'IP4.GATEWAY:192.0.2.1' 'IP4.DNS[1]:192.0.2.53' 'PROFILE.IPV4.METHOD:auto' \
+            'DHCP4.OPTION[1]:ip_address = 192.0.2.171'
+        ;;
+esac
+NM_READ
+chmod +x nm_read
 
-# helper and its arguments | the variables it documents
-while IFS='|' read -r call documented; do
-    set_caller_values
+# Every helper, called as the scripts call it: each sets only what its
+# comment names, and keeps its scratch variables under its own name, so
+# that a caller's own variables are never overwritten behind its back.
+while read -r call; do
+    [ -n "$call" ] || continue
     # shellcheck disable=SC2086
-    $call >/dev/null 2>&1
-    check "$call sets only:$documented" caller_values_kept "$documented"
+    check "$call: sets only what its comment names" sets_only_what_it_names $call
 done <<'CALLS'
-selected_device|device line
-first_line selectedNetworkAdapterIndex.dat|line
-octet_value 007|octet
-ipv4_address 198.051.100.7|ipv4 octet
-prefix_to_mask 20|mask
-type_label ethernet|type_text
-write_lines scratch.dat one two|
-valid_device_name lan0|
-valid_uuid 12345678-1234-1234-1234-123456789012|
-saved_static_settings lan1 198.51.100.10|saved_uuid saved_prefix saved_gateway saved_dns ipv4 octet
+bounded_read true
+bounded_change 1 true
+say_why a reason
+fail a reason
+quote_value 0123456789012345678901234567890123456789x
+read_command_error
+command_failed step 8 10
+read_clock
+start_deadline 100
+time_left
+type_label ethernet
+empty_file scratch.dat
+remove_file scratch.dat
+bounded_read_into data/.scratch true
+bounded_read_into_within 1 data/.scratch true
+read_nm_into 1 data/.scratch permissions
+write_lines scratch.dat one two
+write_result scratch.dat 成功
+first_line selectedNetworkAdapterIndex.dat
+valid_device_name lan0
+selected_device
+octet_value 007
+ipv4_address 198.051.100.7
+valid_prefix 24
+prefix_to_mask 20
+valid_address_with_prefix 192.0.2.1/24
+valid_state 100 (connected)
+read_device_facts lan0
+read_shown_address
+device_facts_settled
+read_facts_until lan0 50 2 device_facts_settled
+read_settled_device_facts lan0
+require_managed_device lan0 0
+fail_unselected
+require_selected_device
+valid_uuid 12345678-1234-1234-1234-123456789012
+ask_permissions
+change_bounds
+profile_change true
+hold_change_signals
+release_change_signals
+apply_profile lan0 12345678-1234-1234-1234-123456789012
+keep_static_settings lan1 12345678-1234-1234-1234-123456789012 198.51.100.10/24 198.51.100.1 198.51.100.1
+saved_static_settings lan1 198.51.100.10
 CALLS
+# ... and none is left out of that table.
+for helper in $HELPERS; do
+    check "$helper is among the helpers checked" grep -q -x -e "$helper" -e "$helper .*" "$here/helpers_test.sh"
+done
+printf 'lan1\r\n12345678-1234-1234-1234-123456789012\r\n198.51.100.10/24\r\n198.51.100.1\r\n198.51.100.1 192.0.2.53\r\n' \
+    >"data/$STATIC_BEFORE_DHCP"
 
 selected_device
 check "selected_device: the second adapter" test "$device" = lan1
@@ -143,9 +233,6 @@ chmod +x nm_read
 read_settled_device_facts lan0
 check "a settled read waits for the lease's address" test "$dev_address $dev_lease $(cat reads)" = \
     "192.0.2.171/24 192.0.2.171 2"
-set_caller_values
-read_settled_device_facts lan0 >/dev/null 2>&1
-check "read_settled_device_facts sets only dev_* and line" caller_values_kept ""
 
 # The wall clock of the waits: what is left of a deadline, as within takes
 # it, at most READ_BOUND; nothing once it has passed.
@@ -207,9 +294,5 @@ check "once a change polkit asked about is answered, the next is quick" test "$m
 modify_bound=$CHANGE_BOUND
 profile_change false
 check "... but not while it was refused" test "$modify_bound" = "$CHANGE_BOUND"
-set_caller_values
-ask_permissions
-change_bounds
-check "ask_permissions and change_bounds set only what they name" caller_values_kept ""
 
 finish_checks "helpers"

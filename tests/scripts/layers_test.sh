@@ -9,7 +9,9 @@ trap 'rm -rf "$root"' EXIT
 . "$(dirname "$0")/../lib/check.sh"
 check "the tree as it is" sh "$source/tools/check-layers.sh" "$source"
 
-refused() {
+# Copies the sources' layers into a tree of their own and adds to FILE an
+# include of INCLUDED; CHECK-LAYERS's words go to $root/said.
+tree_with() {
     rm -rf "$root/tree"
     mkdir "$root/tree"
     cp "$source/LAYERS" "$root/tree/LAYERS"
@@ -17,7 +19,14 @@ refused() {
         cp -R "$source/$folder" "$root/tree/$folder"
     done <"$source/LAYERS"
     printf '#include "%s"\n' "$2" >>"$root/tree/$1"
-    ! sh "$source/tools/check-layers.sh" "$root/tree" 2>/dev/null
+    sh "$source/tools/check-layers.sh" "$root/tree" 2>"$root/said"
+}
+# Refused, naming the file and what it includes.
+refused() {
+    ! tree_with "$1" "$2" && grep -q -F -e "$1: includes $2," "$root/said"
+}
+accepted() {
+    tree_with "$1" "$2" || { sed 's/^/     /' "$root/said"; return 1; }
 }
 while read -r file included; do
     check "$file may not include $included" refused "$file" "$included"
@@ -27,6 +36,15 @@ bridge/script_runner.cpp widgets/error_display.h
 widgets/outcome_box.cpp about/ABOUT.h
 about/ABOUT.cpp window/Unit1.h
 window/static_change.cpp app/startup.h
-window/Unit1.cpp adapter/outcome_box.h
+platform/code_page.cpp app/command_line.h
+CASES
+# Includes of the file's own layer and of those below it stay allowed.
+while read -r file included; do
+    check "$file may include $included" accepted "$file" "$included"
+done <<'CASES'
+window/Unit1.cpp widgets/outcome_box.h
+window/static_change.cpp window/Unit1.h
+app/startup.cpp platform/process.h
+bridge/script_runner.cpp platform/process.h
 CASES
 finish_checks "layers"
