@@ -169,6 +169,34 @@ run enableDHCP.vbs
 check "a switch to DHCP NetworkManager refuses: failure" equals "$(line0 enableDHCP.dat)" "失敗"
 check "... naming the step" said "connection modify of $uuid failed with status 4"
 
+# Exchange files the tool did not write: an index or a list entry that names
+# no adapter, or would be an option, a path or code, changes nothing.
+cp "$data/networkAdapterList.dat" "$root/list.good"
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
+static_change_to 192.0.2.61
+for index in 0 00 01 2 -1 '1;touch ../pwned' '$(touch ../pwned)' '1 1' 99999999999999999999 --help ''; do
+    printf '%s\r\n' "$index" >"$data/selectedNetworkAdapterIndex.dat"
+    rm -f "$answers/nmcli.log"
+    run enableStatic.vbs
+    check "index [$index] refused" equals "$(line0 enableStatic.dat)" "失敗"
+    check "... naming the file" said "data/selectedNetworkAdapterIndex.dat holds \""
+    run enableDHCP.vbs
+    check "... by the switch to DHCP too" equals "$(line0 enableDHCP.dat)" "失敗"
+    check "... before any change" test ! -e "$answers/nmcli.log"
+done
+printf '1\r\n' >"$data/selectedNetworkAdapterIndex.dat"
+for entry in '-h tst0' '--help' 'tst0;touch' '$(touch ../pwned)' '../../etc' "$(printf 'tst0\rlan1')" \
+    "$(head -c 16 /dev/zero | tr '\0' a)" 'tst0é'; do
+    printf '%s - イーサネット\r\n' "$entry" >"$data/networkAdapterList.dat"
+    rm -f "$answers/nmcli.log" "$answers/nm_read.log"
+    run enableStatic.vbs
+    check "list entry [$(printf '%s' "$entry" | tr '\r' ' ')] refused" equals "$(line0 enableStatic.dat)" "失敗"
+    check "... as naming no adapter" said "not the index of a device in data/networkAdapterList.dat"
+    check "... before any command sees it" test ! -e "$answers/nmcli.log" -a ! -e "$answers/nm_read.log"
+done
+cp "$root/list.good" "$data/networkAdapterList.dat"
+check "nothing was run that a file named" test ! -e "$root/pwned" -a ! -e "$root/work/pwned"
+
 # --- the wait for the address ---------------------------------------------------
 static_change_to 192.0.2.61
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.60/24 manual 192.0.2.61/24
@@ -180,6 +208,13 @@ echo 1 >"$answers/device-tst0.after.status"
 run enableStatic.vbs
 check "a read that fails while the address is awaited: failure" equals "$(line0 enableStatic.dat)" "失敗"
 check "... naming the failed read, not a wait that ran out" said "reading tst0 while 192.0.2.61 was to show failed with status 1"
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.60/24 manual 192.0.2.61/24
+: >"$answers/device-tst0.after.hang"
+started=$(date +%s)
+run enableStatic.vbs
+check "a read that never answers while the address is awaited: failure within the wait's bound" \
+    test "$(line0 enableStatic.dat) $(($(date +%s) - started <= 4))" = "失敗 1"
+check "... saying NetworkManager did not answer" said "NetworkManager did not answer reading tst0 while 192.0.2.61 was to show"
 
 # --- the way back to static -----------------------------------------------------
 answers_for Wired "10.1.2.3/8 192.0.2.60/24" manual "192.0.2.60/24 10.1.2.3/8" "" -- \

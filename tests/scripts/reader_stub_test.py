@@ -22,6 +22,7 @@ WORK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 NM = 'org.freedesktop.NetworkManager'
 MANAGER = '/org/freedesktop/NetworkManager'
 DEVICE = MANAGER + '/Devices/1'
+VETH = MANAGER + '/Devices/2'
 ACTIVE = MANAGER + '/ActiveConnection/1'
 IP4 = MANAGER + '/IP4Config/1'
 DHCP4 = MANAGER + '/DHCP4Config/1'
@@ -70,9 +71,15 @@ class ReaderStubTest(dbusmock.DBusTestCase):
     def setUp(self):
         self.server = self.spawn_server(NM, MANAGER, NM, system_bus=True, stdout=subprocess.DEVNULL)
         self.mock = dbus.Interface(self.bus.get_object(NM, MANAGER), dbusmock.MOCK_IFACE)
-        self.mock.AddMethod(NM, 'GetDevices', '', 'ao', 'ret = [dbus.ObjectPath("%s")]' % DEVICE)
+        self.mock.AddMethod(NM, 'GetDevices', '', 'ao',
+                            'ret = [dbus.ObjectPath("%s"), dbus.ObjectPath("%s")]' % (DEVICE, VETH))
         self.mock.AddMethod(NM, 'GetDeviceByIpIface', 's', 'o',
-                            'self.devices = ["%s"]\n' % DEVICE + BY_IP_INTERFACE)
+                            'self.devices = ["%s", "%s"]\n' % (DEVICE, VETH) + BY_IP_INTERFACE)
+        # A container's veth, which NetworkManager leaves alone.
+        self.mock.AddObject(VETH, NM + '.Device', {
+            'Interface': 'veth1a2b', 'IpInterface': '', 'DeviceType': dbus.UInt32(20), 'State': dbus.UInt32(10),
+            'ActiveConnection': dbus.ObjectPath('/'), 'Ip4Config': dbus.ObjectPath('/'),
+            'Dhcp4Config': dbus.ObjectPath('/')}, [])
         self.mock.AddObject(DEVICE, NM + '.Device', {
             'Interface': 'eth0', 'IpInterface': 'ppp0', 'DeviceType': dbus.UInt32(1),
             'State': dbus.UInt32(100), 'HwAddress': '52:54:00:12:34:56',
@@ -108,6 +115,14 @@ class ReaderStubTest(dbusmock.DBusTestCase):
         self.assertIn('GENERAL.TYPE:ethernet\n', answer.stdout)
         self.assertIn('IP4.ADDRESS[1]:192.0.2.60/24\n', answer.stdout)
         self.assertIn('PROFILE.IPV4.METHOD:auto\n', answer.stdout)
+
+    def test_the_list_and_the_managed_list(self):
+        listed = self.read('devices')
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(listed.stdout, 'eth0:ethernet:connected\nveth1a2b:ethernet:unmanaged\n')
+        managed = self.read('devices', '--managed')
+        self.assertEqual(managed.returncode, 0, managed.stderr)
+        self.assertEqual(managed.stdout, 'eth0:ethernet:connected\n')
 
     def test_the_ip_interface_alone_names_no_device(self):
         answer = self.read('device', 'ppp0')
