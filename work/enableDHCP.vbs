@@ -7,8 +7,16 @@
 # put them back when no lease comes. A wired adapter without a profile is
 # given one of its own name.
 SCRIPT_NAME=enableDHCP.vbs
-# shellcheck source=adapter_common.sh
-. ./adapter_common.sh
+# shellcheck source=script_common.sh
+. ./script_common.sh
+# shellcheck source=exchange_values.sh
+. ./exchange_values.sh
+# shellcheck source=nm_facts.sh
+. ./nm_facts.sh
+# shellcheck source=nm_changes.sh
+. ./nm_changes.sh
+# shellcheck source=static_settings.sh
+. ./static_settings.sh
 
 write_result enableDHCP.dat "$RESULT_FAILURE"
 

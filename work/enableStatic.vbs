@@ -7,8 +7,16 @@
 # changes. The address the adapter had before a switch to automatic
 # addressing is put back with the settings it had then.
 SCRIPT_NAME=enableStatic.vbs
-# shellcheck source=adapter_common.sh
-. ./adapter_common.sh
+# shellcheck source=script_common.sh
+. ./script_common.sh
+# shellcheck source=exchange_values.sh
+. ./exchange_values.sh
+# shellcheck source=nm_facts.sh
+. ./nm_facts.sh
+# shellcheck source=nm_changes.sh
+. ./nm_changes.sh
+# shellcheck source=static_settings.sh
+. ./static_settings.sh
 
 write_result enableStatic.dat "$RESULT_FAILURE"
 
@@ -20,24 +28,25 @@ LOOPBACK_FIRST_OCTET=127
 # Sets requested to the address as the tool reads it: the first line, dots
 # as separators, the four tokens decimal octets. Anything the tool's own
 # reading would treat differently (quotes, commas, other characters) fails.
+# Sets line (first_line), ipv4 and octet too.
 requested_address() {
     requested=
     first_line staticIPAddress.dat || return 1
     case $line in
         *[!0-9.\ ]*) return 1 ;;
     esac
-    _requested_ifs=$IFS
+    _requested_address_ifs=$IFS
     IFS='. '
     # shellcheck disable=SC2086
     set -- $line
-    IFS=$_requested_ifs
+    IFS=$_requested_address_ifs
     # A fifth token would be ignored by the tool's reading; here it means the
     # file is not what the tool wrote, so nothing is changed.
     [ "$#" -eq 4 ] || return 1
     ipv4_address "$1.$2.$3.$4" || return 1
-    _requested_first=${ipv4%%.*}
-    [ "$_requested_first" -ge 1 ] && [ "$_requested_first" -le "$LAST_UNICAST_FIRST_OCTET" ] &&
-        [ "$_requested_first" -ne "$LOOPBACK_FIRST_OCTET" ] || return 1
+    _requested_address_first=${ipv4%%.*}
+    [ "$_requested_address_first" -ge 1 ] && [ "$_requested_address_first" -le "$LAST_UNICAST_FIRST_OCTET" ] &&
+        [ "$_requested_address_first" -ne "$LOOPBACK_FIRST_OCTET" ] || return 1
     requested=$ipv4
 }
 
@@ -45,15 +54,15 @@ requested_address() {
 # address; no host can use it (except on point-to-point prefixes /31, /32).
 host_part_usable() {
     [ "$2" -ge 31 ] && return 0
-    _host_part_ifs=$IFS
+    _host_part_usable_ifs=$IFS
     IFS=.
     # shellcheck disable=SC2086
     set -- $1 "$2"
-    IFS=$_host_part_ifs
-    _host_part_value=$((($1 << 24) | ($2 << 16) | ($3 << 8) | $4))
-    _host_part_mask=$(((1 << (32 - $5)) - 1))
-    _host_part_host=$((_host_part_value & _host_part_mask))
-    [ "$_host_part_host" -ne 0 ] && [ "$_host_part_host" -ne "$_host_part_mask" ]
+    IFS=$_host_part_usable_ifs
+    _host_part_usable_value=$((($1 << 24) | ($2 << 16) | ($3 << 8) | $4))
+    _host_part_usable_mask=$(((1 << (32 - $5)) - 1))
+    _host_part_usable_host=$((_host_part_usable_value & _host_part_usable_mask))
+    [ "$_host_part_usable_host" -ne 0 ] && [ "$_host_part_usable_host" -ne "$_host_part_usable_mask" ]
 }
 
 # Succeeds when the device already runs the profile's addresses, the first

@@ -4,8 +4,12 @@
 # networkAdapterConfiguration.dat. One read of NetworkManager in the usual
 # case; the kernel answers when NetworkManager does not.
 SCRIPT_NAME=networkAdapterConfiguration.vbs
-# shellcheck source=adapter_common.sh
-. ./adapter_common.sh
+# shellcheck source=script_common.sh
+. ./script_common.sh
+# shellcheck source=exchange_values.sh
+. ./exchange_values.sh
+# shellcheck source=nm_facts.sh
+. ./nm_facts.sh
 
 # Sets state_text to a Japanese name for a device state ("100 (connected)").
 state_label() {
@@ -75,7 +79,7 @@ read_kernel_gateway() {
 }
 
 # Sets resolver to the first name server of /etc/resolv.conf, if it is an
-# IPv4 address.
+# IPv4 address (and ipv4 and octet on the way).
 read_resolver() {
     resolver=''
     [ -r /etc/resolv.conf ] || return 0
@@ -87,27 +91,30 @@ read_resolver() {
     done </etc/resolv.conf
 }
 
-# From the kernel alone: no DNS per device and no profile to change.
+# Writes the configuration files for device DEVICE from the kernel alone
+# (no DNS per device and no profile to change), the description ending with
+# WHY. Sets kernel_address, kernel_dynamic, kernel_gateway, resolver, mask,
+# ipv4 and octet on the way.
 configuration_from_kernel() {
     read_kernel_facts "$1"
     read_kernel_gateway "$1"
     read_resolver
-    _from_kernel_dhcp=$DHCP_OFF
-    _from_kernel_source="固定"
+    _configuration_from_kernel_dhcp=$DHCP_OFF
+    _configuration_from_kernel_source="固定"
     if [ "$kernel_dynamic" = yes ]; then
-        _from_kernel_dhcp=$DHCP_ON
-        _from_kernel_source="自動 (DHCP)"
+        _configuration_from_kernel_dhcp=$DHCP_ON
+        _configuration_from_kernel_source="自動 (DHCP)"
     fi
-    _from_kernel_hwaddr=''
-    [ -r "/sys/class/net/$1/address" ] && read -r _from_kernel_hwaddr <"/sys/class/net/$1/address"
-    write_configuration "$kernel_address" "$kernel_gateway" "$resolver" "$_from_kernel_dhcp"
+    _configuration_from_kernel_hwaddr=''
+    [ -r "/sys/class/net/$1/address" ] && read -r _configuration_from_kernel_hwaddr <"/sys/class/net/$1/address"
+    write_configuration "$kernel_address" "$kernel_gateway" "$resolver" "$_configuration_from_kernel_dhcp"
     write_lines networkAdapterConfiguration.dat \
         "デバイス: $1" \
-        "MACアドレス: ${_from_kernel_hwaddr:-なし}" \
+        "MACアドレス: ${_configuration_from_kernel_hwaddr:-なし}" \
         "IPv4アドレス: ${kernel_address:-なし}" \
         "デフォルトゲートウェイ: ${kernel_gateway:-なし}" \
         "DNSサーバー: ${resolver:-なし}" \
-        "アドレスの取得: $_from_kernel_source" \
+        "アドレスの取得: $_configuration_from_kernel_source" \
         "$2"
 }
 
@@ -129,30 +136,34 @@ wifi_network() {
     IFS= read -r network_text <"$DATA/.profile" || :
 }
 
+# Writes the configuration files for DEVICE from NetworkManager's facts
+# (read_settled_device_facts), the description naming the profile, the
+# network joined and a change cut short. Sets shown_address, others_text,
+# not_running, type_text, state_text, network_text and mask on the way.
 configuration_from_nm() {
     _configuration_from_nm_device=$1
-    _from_nm_dhcp=$DHCP_OFF
-    _from_nm_source="固定"
+    _configuration_from_nm_dhcp=$DHCP_OFF
+    _configuration_from_nm_source="固定"
     if automatic_addressing; then
-        _from_nm_dhcp=$DHCP_ON
-        _from_nm_source="自動 (DHCP)"
+        _configuration_from_nm_dhcp=$DHCP_ON
+        _configuration_from_nm_source="自動 (DHCP)"
     fi
-    [ -z "$dev_connection" ] && _from_nm_source="プロファイルなし"
+    [ -z "$dev_connection" ] && _configuration_from_nm_source="プロファイルなし"
     read_shown_address
-    write_configuration "$shown_address" "$dev_gateway" "$dev_dns" "$_from_nm_dhcp"
+    write_configuration "$shown_address" "$dev_gateway" "$dev_dns" "$_configuration_from_nm_dhcp"
     type_label "$dev_type"
     state_label "$dev_state"
     wifi_network
-    _from_nm_dns=''
-    for _from_nm_server in $dev_dns; do
-        _from_nm_dns=${_from_nm_dns:+$_from_nm_dns, }$_from_nm_server
+    _configuration_from_nm_dns=''
+    for _configuration_from_nm_server in $dev_dns; do
+        _configuration_from_nm_dns=${_configuration_from_nm_dns:+$_configuration_from_nm_dns, }$_configuration_from_nm_server
     done
-    _from_nm_hardware=$dev_vendor
-    [ -n "$dev_product" ] && _from_nm_hardware=${_from_nm_hardware:+$_from_nm_hardware }$dev_product
+    _configuration_from_nm_hardware=$dev_vendor
+    [ -n "$dev_product" ] && _configuration_from_nm_hardware=${_configuration_from_nm_hardware:+$_configuration_from_nm_hardware }$dev_product
     set -- \
         "デバイス: $1" \
         "種類: $type_text"
-    [ -n "$_from_nm_hardware" ] && set -- "$@" "製品: $_from_nm_hardware"
+    [ -n "$_configuration_from_nm_hardware" ] && set -- "$@" "製品: $_configuration_from_nm_hardware"
     set -- "$@" "接続: ${dev_connection:-なし}"
     [ -n "$network_text" ] && set -- "$@" "ネットワーク (SSID): $network_text"
     set -- "$@" \
@@ -163,8 +174,8 @@ configuration_from_nm() {
     [ -n "$others_text" ] && set -- "$@" "ほかのIPv4アドレス: $others_text"
     set -- "$@" \
         "デフォルトゲートウェイ: ${dev_gateway:-なし}" \
-        "DNSサーバー: ${_from_nm_dns:-なし}" \
-        "アドレスの取得: $_from_nm_source"
+        "DNSサーバー: ${_configuration_from_nm_dns:-なし}" \
+        "アドレスの取得: $_configuration_from_nm_source"
     if ! profile_in_effect; then
         set -- "$@" "注意: このアダプタはプロファイルのアドレス (${not_running}) で動作していません。変更が途中で中断された可能性があります。"
         say_why "notice: $_configuration_from_nm_device does not run its profile's address $not_running (a change cut short?)"
@@ -215,7 +226,7 @@ if [ "$status" -eq 0 ]; then
 elif [ -e "/sys/class/net/$device" ]; then
     read_command_error
     case $status in
-        10)
+        "$NOT_FOUND")
             why="NetworkManager がこのアダプタを管理していないため、設定を変更できません。"
             notice="NetworkManager does not know $device"
             ;;
@@ -223,7 +234,7 @@ elif [ -e "/sys/class/net/$device" ]; then
             why="NetworkManager が応答しないため、設定を変更できません。"
             notice="NetworkManager did not answer within $READ_BOUND s"
             ;;
-        1)
+        "$READ_FAILED")
             why="NetworkManager の応答を読み取れなかったため、設定を変更できません。"
             notice="reading $device from NetworkManager failed (${command_error:-no message})"
             ;;
@@ -236,12 +247,12 @@ elif [ -e "/sys/class/net/$device" ]; then
     # An answer that could not be read is a failure of the read, the others
     # are NetworkManager's state.
     case $status in
-        1) say_why "the kernel's view of $device is shown: $notice" ;;
+        "$READ_FAILED") say_why "the kernel's view of $device is shown: $notice" ;;
         *) say_why "notice: the kernel's view of $device is shown: $notice" ;;
     esac
 else
     write_unknown "ネットワークアダプタ $device が見つかりません。"
-    if [ "$status" -eq 1 ]; then
+    if [ "$status" -eq "$READ_FAILED" ]; then
         read_command_error
         fail "reading $device from NetworkManager failed (${command_error:-no message}), and the kernel does not know it"
     fi

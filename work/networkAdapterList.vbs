@@ -4,14 +4,33 @@
 # that changes while the adapter stays (its state, addresses, the network it
 # is joined to), so that the list text stays the same from run to run.
 SCRIPT_NAME=networkAdapterList.vbs
-# shellcheck source=adapter_common.sh
-. ./adapter_common.sh
+# shellcheck source=script_common.sh
+. ./script_common.sh
+# shellcheck source=exchange_values.sh
+. ./exchange_values.sh
+# shellcheck source=nm_facts.sh
+. ./nm_facts.sh
+
+# The states of devices NetworkManager leaves alone, and of one it has not
+# yet taken in (it has just appeared), as the reader words them.
+STATE_UNMANAGED=unmanaged
+STATE_UNKNOWN=unknown
 
 # Which devices are listed, in one place: those NetworkManager manages
-# itself, of a kind that takes an IPv4 profile. Devices that other software
-# creates and drives (veth pairs and bridges of containers, tun/tap and
-# WireGuard devices of VPNs, Wi-Fi P2P, loopback) are left unmanaged by
-# NetworkManager or driven externally, and their kinds are not listed either.
+# itself (listed_state), of a kind that takes an IPv4 profile
+# (listed_kind). Devices that other software creates and drives (veth pairs
+# and bridges of containers, tun/tap and WireGuard devices of VPNs, Wi-Fi
+# P2P, loopback) are left unmanaged by NetworkManager or driven externally,
+# and their kinds are not listed either. Everything else that leaves a
+# device out stands on this: the reader's --managed leaves out what
+# listed_state refuses anyway, to ask NetworkManager less; devices_from_nm
+# stops at the first state that no listed device can follow; the kernel's
+# list, which knows no states, leaves out the helper kinds of link
+# (helper_link_kind).
+listed_device() {
+    listed_kind "$1" && listed_state "$2"
+}
+
 listed_kind() {
     case $1 in
         ethernet | wifi | bond | bridge | vlan | team | infiniband) return 0 ;;
@@ -24,9 +43,18 @@ listed_kind() {
 # appeared) is not listed, whatever its kind.
 listed_state() {
     case $1 in
-        unmanaged | unknown | *external*) return 1 ;;
+        "$STATE_UNMANAGED" | "$STATE_UNKNOWN" | *external*) return 1 ;;
     esac
     return 0
+}
+
+# The states the reader lists last (it lists devices by state, the most
+# advanced first): after the first of them no listed device comes.
+last_states() {
+    case $1 in
+        "$STATE_UNMANAGED" | "$STATE_UNKNOWN") return 0 ;;
+    esac
+    return 1
 }
 
 # The characters an interface name may hold (valid_device_name), in byte order.
@@ -81,12 +109,9 @@ devices_from_nm() {
     listing=''
     read_nm_into "$READ_BOUND" "$DATA/.devices" devices --managed || return
     while IFS=: read -r _devices_from_nm_name _devices_from_nm_type _devices_from_nm_state; do
-        case $_devices_from_nm_state in
-            unmanaged | unknown) break ;;
-        esac
-        if listed_kind "$_devices_from_nm_type" && listed_state "$_devices_from_nm_state"; then
+        last_states "$_devices_from_nm_state" && break
+        listed_device "$_devices_from_nm_type" "$_devices_from_nm_state" &&
             add_to_listing "$_devices_from_nm_name" "$_devices_from_nm_type"
-        fi
     done <"$DATA/.devices"
     return 0
 }
@@ -121,9 +146,9 @@ kernel_kind() {
     esac
 }
 
-# The same from the kernel, when NetworkManager does not answer: one ip -d
-# call, a line per link whose fields are split by backslashes, the first
-# holding "N: NAME[@PEER]: <FLAGS> ... [master M] ...", the second the link
+# Sets listing as devices_from_nm does, from the kernel, when NetworkManager
+# does not answer: one ip -d call, a line per link whose fields are split
+# by backslashes, the first holding "N: NAME[@PEER]: <FLAGS> ... [master M] ...", the second the link
 # type ("link/ether ..."), the third, if the link has one, its kind. The
 # kernel cannot tell which devices NetworkManager would leave alone: the
 # kinds decide, and the ports of a bridge or bond (a container's host-side

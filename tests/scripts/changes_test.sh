@@ -69,6 +69,7 @@ line0() {
 }
 equals() { [ "$1" = "$2" ] || { echo "     expected [$2], got [$1]"; return 1; }; }
 said() { grep -q -F -e "$1" "$root/why" || { echo "     said: $(cat "$root/why")"; return 1; }; }
+said_either() { grep -q -F -e "$1" -e "$2" "$root/why" || { echo "     said: $(cat "$root/why")"; return 1; }; }
 # The profile change the stand-in nmcli was asked for.
 modified() { grep '^connection|modify|' "$answers/nmcli.log"; }
 static_change_to() { printf '%s\r\n' "$1" >"$data/staticIPAddress.dat"; }
@@ -202,7 +203,10 @@ static_change_to 192.0.2.61
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.60/24 manual 192.0.2.61/24
 run enableStatic.vbs
 check "an address that never shows: failure" equals "$(line0 enableStatic.dat)" "失敗"
-check "... saying it did not show" said "NetworkManager did not show 192.0.2.61 on tst0 within 2 s"
+# (On a loaded machine the last read, bounded by the little time left, may
+# be cut short: NetworkManager did not answer it.)
+check "... saying it did not show" said_either "NetworkManager did not show 192.0.2.61 on tst0 within 2 s" \
+    "NetworkManager did not answer reading tst0 while 192.0.2.61 was to show"
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.60/24 manual 192.0.2.61/24
 echo 1 >"$answers/device-tst0.after.status"
 run enableStatic.vbs

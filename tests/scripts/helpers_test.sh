@@ -11,22 +11,41 @@ trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/data"
 cd "$root" || exit 1
 . "$here/../lib/check.sh"
-# shellcheck source=../../work/adapter_common.sh
-. "$work/adapter_common.sh"
+cp "$work/"*.sh "$root/"
+# shellcheck source=../../work/script_common.sh
+. ./script_common.sh
+# shellcheck source=../../work/exchange_values.sh
+. ./exchange_values.sh
+# shellcheck source=../../work/nm_facts.sh
+. ./nm_facts.sh
+# shellcheck source=../../work/nm_changes.sh
+. ./nm_changes.sh
+# shellcheck source=../../work/static_settings.sh
+. ./static_settings.sh
 set +u
 
 # Succeeds when the command fails.
 fails() { ! "$@"; }
 
-# The helpers of adapter_common.sh, by the lines that define them.
-HELPERS=$(sed -n 's/^\([a-z_][a-z0-9_]*\)() {$/\1/p' "$work/adapter_common.sh")
+# The helpers of work/, shared and each script's own, by the lines that
+# define them; the scripts' own are taken out of them to be run here.
+SCRIPTS="$work/networkAdapterList.vbs $work/networkAdapterConfiguration.vbs $work/enableStatic.vbs $work/enableDHCP.vbs"
+LIBRARY="$work/script_common.sh $work/exchange_values.sh $work/nm_facts.sh $work/nm_changes.sh $work/static_settings.sh $SCRIPTS"
+# shellcheck disable=SC2086
+HELPERS=$(sed -n 's/^\([a-z_][a-z0-9_]*\)() {$/\1/p' $LIBRARY)
+# shellcheck disable=SC2086
+sed -n '/^[a-z_][a-z0-9_]*() {$/,/^}$/p' $SCRIPTS >"$root/scripts_own.sh"
+# shellcheck source=/dev/null
+. "$root/scripts_own.sh"
 
 # Prints the comment right above the definition of helper NAME.
 comment_of() {
+    # shellcheck disable=SC2086
     awk -v name="$1" '
+        FNR == 1 { block = "" }
         /^#/ { block = block $0 "\n"; next }
         $0 == name "() {" { printf "%s", block; exit }
-        { block = "" }' "$work/adapter_common.sh"
+        { block = "" }' $LIBRARY
 }
 
 # Succeeds when VARIABLE is named in TEXT: as a word, or through a word
@@ -94,6 +113,10 @@ esac
 NM_READ
 chmod +x nm_read
 
+# The facts of a device, as the scripts' own helpers find them.
+read_device_facts lan0
+printf '192.0.2.7\r\n' >data/staticIPAddress.dat
+
 # Every helper, called as the scripts call it: each sets only what its
 # comment names, and keeps its scratch variables under its own name, so
 # that a caller's own variables are never overwritten behind its back.
@@ -146,6 +169,33 @@ release_change_signals
 apply_profile lan0 12345678-1234-1234-1234-123456789012
 keep_static_settings lan1 12345678-1234-1234-1234-123456789012 198.51.100.10/24 198.51.100.1 198.51.100.1
 saved_static_settings lan1 198.51.100.10
+listed_device ethernet connected
+listed_kind ethernet
+listed_state connected
+last_states unmanaged
+name_after lan1 lan0
+add_to_listing lan1 ethernet
+devices_from_nm
+helper_link_kind tun
+kernel_kind bridge ether lan0
+devices_from_kernel
+state_label 100 (connected)
+write_configuration 192.0.2.1/24 192.0.2.254 192.0.2.53 有効
+write_unknown why
+read_kernel_facts lo
+read_kernel_gateway lo
+read_resolver
+configuration_from_kernel lo why
+automatic_addressing
+wifi_network
+configuration_from_nm lan0
+other_addresses
+profile_in_effect
+requested_address
+host_part_usable 192.0.2.7 24
+already_static 192.0.2.171
+address_shown lan0 192.0.2.171
+address_in_view 192.0.2.171
 CALLS
 # ... and none is left out of that table.
 for helper in $HELPERS; do

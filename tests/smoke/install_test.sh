@@ -12,7 +12,7 @@ end_started() {
 prefix=$root/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/tolvara lib/tolvara/tolvara lib/tolvara/wscript lib/tolvara/work/enableStatic.vbs \
-    lib/tolvara/work/adapter_common.sh share/applications/tolvara.desktop \
+    lib/tolvara/work/script_common.sh share/applications/tolvara.desktop \
     share/icons/hicolor/48x48/apps/tolvara.png share/icons/hicolor/scalable/apps/tolvara.svg; do
     check "installed $file" test -e "$prefix/$file"
 done

@@ -1,6 +1,5 @@
 // The words nmcli prints for a device's facts that NetworkManager's D-Bus
-// interface gives as numbers, and the vendor and product names nmcli reads
-// from udev's database on its own side: the reader prints the same.
+// interface gives as numbers: the reader prints the same.
 #pragma once
 
 #include <cstdint>
@@ -22,24 +21,23 @@ inline constexpr std::uint32_t deviceTypeGeneric = 14;
 // device whose connection NetworkManager follows without driving it.
 std::string stateText(std::uint32_t state, bool external);
 
-// NetworkManager's device states that the reader tells apart.
-inline constexpr std::uint32_t stateUnknown = 0;
+// NetworkManager's device states (NMDeviceState), each with its words in
+// stateText; any other number is "unknown".
 inline constexpr std::uint32_t stateUnmanaged = 10;
+inline constexpr std::uint32_t stateUnavailable = 20;
+inline constexpr std::uint32_t stateDisconnected = 30;
+inline constexpr std::uint32_t statePrepare = 40;
+inline constexpr std::uint32_t stateConfig = 50;
+inline constexpr std::uint32_t stateNeedAuth = 60;
+inline constexpr std::uint32_t stateIpConfig = 70;
+inline constexpr std::uint32_t stateIpCheck = 80;
+inline constexpr std::uint32_t stateSecondaries = 90;
 inline constexpr std::uint32_t stateActivated = 100;
+inline constexpr std::uint32_t stateDeactivating = 110;
+inline constexpr std::uint32_t stateFailed = 120;
 
 // The active connection's state flag for a connection made outside
 // NetworkManager.
 inline constexpr std::uint32_t activationExternal = 0x80;
-
-// The vendor and the product of network interface NAME from udev's
-// database, as nmcli prints them: the database's name before the device's
-// own, looked for on the device and its two nearest parents, control
-// characters and bytes that are not UTF-8 escaped. Empty where udev knows
-// nothing (a virtual device, a system without udev).
-struct Hardware {
-    std::string vendor;
-    std::string product;
-};
-Hardware hardwareNames(const std::string& interfaceName);
 
 } // namespace nm

@@ -164,9 +164,11 @@ int onReply(sd_bus_message* reply, void* userdata, sd_bus_error* /*unused*/)
     auto* pending = static_cast<Pending*>(userdata);
     const sd_bus_error* error = sd_bus_message_get_error(reply);
     if (error) {
+        pending->answer->state = Answer::State::Error;
         pending->answer->errorName = error->name ? error->name : "";
         pending->answer->errorMessage = error->message ? error->message : "";
     } else {
+        pending->answer->state = Answer::State::Reply;
         pending->answer->reply.reset(sd_bus_message_ref(reply));
     }
     pending->answer->waitedMicroseconds = static_cast<std::uint64_t>(
@@ -223,6 +225,7 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
     std::vector<sd_bus_slot*> slots;
     std::size_t left = 0;
     auto fail = [&](std::size_t index, int error) {
+        answers[index].state = Answer::State::Error;
         answers[index].errorName = "org.freedesktop.DBus.Error.Failed";
         answers[index].errorMessage = errorText(error);
     };
@@ -259,7 +262,8 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
         }
     }
     for (std::size_t index = 0; index < answers.size(); ++index) {
-        if (!calls[index].path.empty() && !answers[index].reply && answers[index].errorName.empty()) {
+        if (!calls[index].path.empty() && !answers[index].asked()) {
+            answers[index].state = Answer::State::Error;
             answers[index].errorName = disconnectedError;
             answers[index].errorMessage = errorText(-ECONNRESET);
         }
@@ -286,6 +290,13 @@ Call get(std::string path, std::string interface, std::string property)
                 }};
 }
 
+bool objectGone(const Answer& answer)
+{
+    return answer.failed() &&
+        (answer.errorName == "org.freedesktop.DBus.Error.UnknownObject" ||
+         answer.errorName == "org.freedesktop.DBus.Error.UnknownMethod");
+}
+
 ReadError failureOf(const Answer& answer, std::string_view name, std::uint64_t timeoutMicroseconds)
 {
     const std::string_view error = answer.errorName;
@@ -309,8 +320,7 @@ ReadError failureOf(const Answer& answer, std::string_view name, std::uint64_t t
     if (error == "org.freedesktop.NetworkManager.UnknownDevice") {
         return ReadError{Failure::NotFound, "Error: Device '" + std::string(name) + "' not found."};
     }
-    if (error == "org.freedesktop.NetworkManager.Settings.InvalidConnection" ||
-        error == "org.freedesktop.DBus.Error.UnknownObject" || error == "org.freedesktop.DBus.Error.UnknownMethod") {
+    if (error == "org.freedesktop.NetworkManager.Settings.InvalidConnection" || objectGone(answer)) {
         return ReadError{Failure::NotFound,
                          "Error: '" + std::string(name) + "' is gone (" + answer.errorMessage + ")."};
     }

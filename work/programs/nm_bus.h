@@ -16,23 +16,16 @@
 
 #include <systemd/sd-bus.h>
 
+#include "exit_status.h"
+
 namespace nm {
 
 inline constexpr const char* service = "org.freedesktop.NetworkManager";
 inline constexpr const char* managerPath = "/org/freedesktop/NetworkManager";
 inline constexpr const char* settingsPath = "/org/freedesktop/NetworkManager/Settings";
 
-// Why a read failed, as the exit status nmcli gives for the same failure
-// (and the status a bound gives), so that the scripts read both alike.
-enum class Failure : int {
-    Other = 1,
-    Usage = 2,
-    NotRunning = 8,
-    NotFound = 10,
-    TimedOut = 142,
-};
-
-// A failed read: the status and the line said on standard error.
+// A failed read: its status (Failure, exit_status.h) and the line said on
+// standard error.
 struct ReadError {
     Failure failure;
     std::string message;
@@ -45,7 +38,7 @@ using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
 
 // One method call of a batch: where it goes, and how its arguments are added.
 // A call with no path is not made (an object the device does not have): its
-// answer stays empty, neither a reply nor an error.
+// answer stays not asked.
 struct Call {
     std::string path;
     std::string interface;
@@ -53,15 +46,18 @@ struct Call {
     std::function<int(sd_bus_message*)> appendArguments;
 };
 
-// The answer to one call: its reply, or the D-Bus error it met, and how
-// long it took to come (an error that comes before the call's timeout did
-// not come from the timeout).
+// The answer to one call: not asked (a call that was not made), a reply, or
+// the D-Bus error it met; and how long it took to come (an error that comes
+// before the call's timeout did not come from the timeout).
 struct Answer {
+    enum class State { NotAsked, Reply, Error };
+    State state = State::NotAsked;
     Message reply;
     std::string errorName;
     std::string errorMessage;
     std::uint64_t waitedMicroseconds = 0;
-    bool failed() const { return !reply; }
+    bool asked() const { return state != State::NotAsked; }
+    bool failed() const { return state == State::Error; }
 };
 
 // The error an answer holds when the connection to the bus was lost with
@@ -100,6 +96,10 @@ private:
 // Property calls on NetworkManager's objects.
 Call getAll(std::string path, std::string interface);
 Call get(std::string path, std::string interface, std::string property);
+
+// Whether an error answer says the object asked is gone (it was removed
+// or replaced since its path was read).
+bool objectGone(const Answer& answer);
 
 // The failure an error answer stands for; NAME is what the call looked
 // for, for the message (a device's name, a profile's UUID).

@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "device_words.h"
+#include "udev_names.h"
 #include "nm_bus.h"
 #include "printed_text.h"
 #include "seconds.h"
@@ -116,24 +117,19 @@ bool isObject(const std::string& path)
     return !path.empty() && path != "/";
 }
 
-// A secondary object (a device's addresses, its lease) that is gone by the
-// time it is asked for was being replaced: the device has none this moment.
-bool gone(const Answer& answer)
-{
-    return answer.errorName == "org.freedesktop.DBus.Error.UnknownObject" ||
-        answer.errorName == "org.freedesktop.DBus.Error.UnknownMethod";
-}
-
 // Reads a property answer into PROPERTIES; an object that is gone leaves
 // them empty. Sets ERROR on any other failure.
 bool take(const Answer& answer, std::string_view what, const Bus& bus, Properties& properties,
           std::optional<ReadError>& error, const std::string* single = nullptr)
 {
-    if (!answer.reply && answer.errorName.empty()) {
+    if (!answer.asked()) {
         return true;
     }
     if (answer.failed()) {
-        if (!gone(answer)) {
+        // A secondary object (a device's addresses, its lease) that is gone
+        // by the time it is asked for was being replaced: the device has
+        // none this moment.
+        if (!nm::objectGone(answer)) {
             error = nm::failureOf(answer, what, bus.timeoutMicroseconds());
         }
         return !error;
@@ -283,7 +279,7 @@ int showDevice(Bus& bus, const std::string& name)
     if (isObject(profile)) {
         const auto answer =
             bus.ask({Call{profile, "org.freedesktop.NetworkManager.Settings.Connection", "GetSettings", {}}});
-        if (answer[0].failed() && !gone(answer[0])) {
+        if (answer[0].failed() && !nm::objectGone(answer[0])) {
             return failWith(nm::failureOf(answer[0], name, bus.timeoutMicroseconds()));
         }
         if (!answer[0].failed() && !nm::readSettings(answer[0].reply.get(), settings)) {

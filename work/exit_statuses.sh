@@ -1,0 +1,20 @@
+# The exit statuses the scripts tell a failed read or command by: the
+# reader's (work/programs/nm_read, nmcli's own for the same failure) and
+# that of a command its bound ended (work/programs/within: 128 + SIGALRM).
+# The reader's C++ side holds the same table in work/programs/exit_status.h;
+# tests/exit_status_test.cpp checks that both agree. Sourced by
+# script_common.sh.
+
+# The scripts that source this use its constants.
+# shellcheck disable=SC2034
+
+# An answer that could not be read, or a failure of another kind.
+READ_FAILED=1
+# A malformed command line.
+USAGE=2
+# NetworkManager is not running (or stopped before it answered).
+NOT_RUNNING=8
+# NetworkManager knows no such device or profile.
+NOT_FOUND=10
+# NetworkManager did not answer within the bound.
+TIMED_OUT=142

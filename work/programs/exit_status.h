@@ -1,0 +1,18 @@
+// The exit statuses of the reader, nmcli's own for the same failure, and
+// that of a command its bound ended; work/exit_statuses.sh holds the same
+// table for the scripts (tests/exit_status_test.cpp checks that both agree).
+#pragma once
+
+#include <csignal>
+
+namespace nm {
+
+enum class Failure : int {
+    Other = 1, // READ_FAILED: an answer that could not be read, or another failure
+    Usage = 2, // USAGE
+    NotRunning = 8, // NOT_RUNNING
+    NotFound = 10, // NOT_FOUND
+    TimedOut = 128 + SIGALRM, // TIMED_OUT: what within's alarm leaves
+};
+
+} // namespace nm
