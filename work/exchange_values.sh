@@ -1,7 +1,9 @@
-# The values the scripts take from the exchange files and from the reader,
-# each checked before any command sees it: the chosen adapter and its
-# interface name, IPv4 addresses, prefixes and masks, a profile's UUID and
-# a device's state. Sourced after script_common.sh.
+# The checks of the values the scripts take from the exchange files and
+# from the reader, made before any command sees them: the chosen adapter
+# and its interface name, IPv4 addresses, prefixes and masks, a profile's
+# UUID and a device's state. (The address to set, in staticIPAddress.dat,
+# is read by enableStatic.vbs, requested_address, with these checks.)
+# Sourced after script_common.sh.
 
 # Its variables are set and read across the files a script sources.
 # shellcheck disable=SC2034,SC2154

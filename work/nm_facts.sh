@@ -8,9 +8,8 @@
 # shellcheck disable=SC2034,SC2154
 
 
-# Pause between two reads of a view that is still changing: short, as each
-# read is itself a few tens of milliseconds and the view settles within a
-# few hundred.
+# Pause between two reads of a view that is still changing: short beside a
+# read itself and the time the view takes to settle (docs/how-it-works.md).
 SETTLE_PAUSE=0.02
 # Hundredths of a second a view may take to settle, in all; the reads
 # stop after SETTLE_READS even without a clock.
@@ -23,8 +22,8 @@ STILL_CHANGING=3
 # Reads NetworkManager's facts into FILE with ./nm_read (work/programs/),
 # which asks its D-Bus interface for them and prints them as nmcli's terse
 # output would; bounded by SECONDS, which is its own D-Bus timeout too.
-# Fails with nmcli's status for the same failure (8: NetworkManager is not
-# running, 10: no such device or profile) or TIMED_OUT; its reason goes to
+# Fails with nmcli's status for the same failure (NOT_RUNNING, NOT_FOUND,
+# exit_statuses.sh) or TIMED_OUT; its reason goes to
 # data/.error.
 read_nm_into() {
     _read_nm_into_bound=$1
@@ -57,8 +56,8 @@ type_label() {
 # from the line that carries it (the reader prints every value on one
 # line, whatever a name holds), and a value that is not what its field
 # holds (an address, a prefix, a UUID, a state) is dropped, not kept. Fails
-# with the read's status when NetworkManager gives no answer (8: it is not
-# running, 10: no such device, TIMED_OUT: no answer in time, 1: an answer
+# with the read's status when NetworkManager gives no answer (NOT_RUNNING,
+# NOT_FOUND: no such device, TIMED_OUT: no answer in time, READ_FAILED: an answer
 # that could not be read). A second argument bounds the read in seconds
 # instead of READ_BOUND. Sets ipv4 and octet too.
 read_device_facts() {

@@ -33,10 +33,8 @@
 // there are.
 //
 // Every call waits at most SECONDS (default 10) for its answer. Exit status
-// as nmcli's for the same failure, the reason on standard error: 0, 1 for
-// a failure of another kind, 2 for a malformed command line, 8 when
-// NetworkManager is not running, 10 for a device or profile it does not
-// know, and 142 (as a bound that ended the program) when it did not answer.
+// 0, or as nmcli's for the same failure (Failure, exit_status.h), the
+// reason on standard error.
 #include <algorithm>
 #include <cstdio>
 #include <string>
