@@ -2,7 +2,7 @@
 """A mutation run: applies each fault of tools/mutants.list to the sources,
 one at a time, runs the tests, and prints which faults no test caught.
 
-    tools/mutants.py [--build BUILD_DIR] [--sandbox] [--only NUMBER]...
+    tools/mutants.py [--build BUILD_DIR] [--sandbox] [--only NUMBER]... [--check]
 
 The tests that need no sandbox (the script tests on stand-ins and the
 reader's stub, the script table and the reader's text rules) run for every
@@ -110,6 +110,13 @@ def run(arguments):
     mutants = read_list(os.path.join(SOURCE, 'tools', 'mutants.list'))
     if arguments.only:
         mutants = [m for m in mutants if m.number in arguments.only]
+    for mutant in mutants:
+        with open(os.path.join(SOURCE, mutant.file), encoding='utf-8', newline='') as source:
+            if source.read().count(mutant.find) != 1:
+                sys.exit(f'mutants: #{mutant.number} ({mutant.fault}): its text is not found once in {mutant.file}')
+    if arguments.check:
+        print(f'mutants: all {len(mutants)} faults apply to the sources as they are')
+        return 0
     build = os.path.abspath(arguments.build)
     parallel = str(os.cpu_count() or 1)
     if not passes(build, FAST_TESTS, parallel):
@@ -120,8 +127,6 @@ def run(arguments):
         path = os.path.join(SOURCE, mutant.file)
         with open(path, encoding='utf-8', newline='') as source:
             original = source.read()
-        if original.count(mutant.find) != 1:
-            sys.exit(f'mutants: #{mutant.number} ({mutant.fault}): its text is not found once in {mutant.file}')
         try:
             with open(path, 'w', encoding='utf-8', newline='') as source:
                 source.write(original.replace(mutant.find, mutant.replace))
@@ -155,6 +160,7 @@ def main():
     parser.add_argument('--build', default=os.path.join(SOURCE, 'build'))
     parser.add_argument('--sandbox', action='store_true', help='try survivors on the sandbox network (root)')
     parser.add_argument('--only', type=int, action='append', help='run only the fault of this number')
+    parser.add_argument('--check', action='store_true', help='only check that every fault applies to the sources')
     signal.signal(signal.SIGTERM, interrupted)
     signal.signal(signal.SIGHUP, interrupted)
     try:

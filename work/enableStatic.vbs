@@ -18,12 +18,17 @@ SCRIPT_NAME=enableStatic.vbs
 # shellcheck source=static_settings.sh
 . ./static_settings.sh
 
-write_result enableStatic.dat "$RESULT_FAILURE"
-
 # Unicast addresses of classes A to C: the first octet at most 223 (224 and
 # above are multicast and reserved), and not the loopback network.
 LAST_UNICAST_FIRST_OCTET=223
 LOOPBACK_FIRST_OCTET=127
+
+# Hundredths of a second a change waits, in all, for NetworkManager to show
+# its address; the reads stop after ADDRESS_READS even without a clock.
+ADDRESS_WAIT_CS=200
+ADDRESS_READS=40
+
+write_result enableStatic.dat "$RESULT_FAILURE"
 
 # Sets requested to the address as the tool reads it: the first line, dots
 # as separators, the four tokens decimal octets. Anything the tool's own
@@ -78,11 +83,6 @@ already_static() {
         esac
     done
 }
-
-# Hundredths of a second a change waits, in all, for NetworkManager to show
-# its address; the reads stop after ADDRESS_READS even without a clock.
-ADDRESS_WAIT_CS=200
-ADDRESS_READS=40
 
 # Waits, for about two seconds, for NetworkManager to show the address on
 # the device. It shows what it reads back from the kernel, and
