@@ -7,20 +7,9 @@
 # read that fails while the address is awaited is named as such:
 #   changes_test.sh WORK_DIR
 set -u
-work=$(cd "${1:?usage: changes_test.sh WORK_DIR}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(mktemp -d /tmp/tolvara-changes.XXXXXX)
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/work/data" "$root/answers"
-cp "$work/"*.vbs "$work/"*.sh "$work/within" "$root/work/"
-cp "$here/stand-ins/nm_read" "$here/stand-ins/address_probe" "$root/work/"
-. "$here/../lib/check.sh"
-data=$root/work/data
-answers=$root/answers
-TOLVARA_ANSWERS=$answers
-export TOLVARA_ANSWERS
-printf 'tst0 - イーサネット\r\n' >"$data/networkAdapterList.dat"
-printf '1\r\n' >"$data/selectedNetworkAdapterIndex.dat"
+test_name=changes
+test_work_dir=${1:-}
+. "$(dirname "$0")/../lib/stand_in_work.sh"
 uuid=0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11
 
 # The reader's answer for tst0: NAME, the addresses the device runs (the
@@ -58,17 +47,6 @@ answers_for() {
     device_answer "$@" >"$answers/device-tst0.after.txt"
 }
 
-# Runs SCRIPT as the tool does; its reasons go to $root/why.
-run() {
-    (cd "$root/work" && PATH="$here/stand-ins:$PATH" sh "./$1") >/dev/null 2>"$root/why"
-}
-
-line0() {
-    IFS= read -r l <"$data/$1" || [ -n "$l" ]
-    printf '%s' "${l%"$(printf '\r')"}"
-}
-equals() { [ "$1" = "$2" ] || { echo "     expected [$2], got [$1]"; return 1; }; }
-said() { grep -q -F -e "$1" "$root/why" || { echo "     said: $(cat "$root/why")"; return 1; }; }
 said_either() { grep -q -F -e "$1" -e "$2" "$root/why" || { echo "     said: $(cat "$root/why")"; return 1; }; }
 # The profile change the stand-in nmcli was asked for.
 modified() { grep '^connection|modify|' "$answers/nmcli.log"; }

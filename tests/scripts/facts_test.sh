@@ -7,31 +7,16 @@
 # read that fails is a failure, not an empty view:
 #   facts_test.sh WORK_DIR
 set -u
-work=$(cd "${1:?usage: facts_test.sh WORK_DIR}" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-root=$(mktemp -d /tmp/tolvara-facts.XXXXXX)
-trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/work/data" "$root/answers"
-cp "$work/"*.vbs "$work/"*.sh "$work/within" "$root/work/"
-cp "$here/stand-ins/nm_read" "$here/stand-ins/address_probe" "$root/work/"
-. "$here/../lib/check.sh"
-data=$root/work/data
-TOLVARA_ANSWERS=$root/answers
-export TOLVARA_ANSWERS
-printf 'tst0 - イーサネット\r\n' >"$data/networkAdapterList.dat"
-printf '1\r\n' >"$data/selectedNetworkAdapterIndex.dat"
+test_name=facts
+test_work_dir=${1:-}
+. "$(dirname "$0")/../lib/stand_in_work.sh"
 
 # Runs the configuration script with standard input as the reader's answer
 # for tst0; its reasons go to $root/why.
 configure() {
     rm -f "$root/answers/"*
     cat >"$root/answers/device-tst0.txt"
-    (cd "$root/work" && PATH="$here/stand-ins:$PATH" sh ./networkAdapterConfiguration.vbs) >/dev/null 2>"$root/why"
-}
-
-line0() {
-    IFS= read -r l <"$data/$1" || [ -n "$l" ]
-    printf '%s' "${l%"$(printf '\r')"}"
+    run networkAdapterConfiguration.vbs
 }
 
 # The five value files in one line: address, mask, gateway, DNS, DHCP word.
@@ -40,10 +25,8 @@ view() {
         "$(line0 primaryDNS.dat)" "$(line0 dhcpEnabled.dat)"
 }
 
-equals() { [ "$1" = "$2" ] || { echo "     expected [$2], got [$1]"; return 1; }; }
 described() { grep -q -F -x -e "$(printf '%s\r' "$1")" "$data/networkAdapterConfiguration.dat"; }
 not_described() { ! grep -q -F -e "$1" "$data/networkAdapterConfiguration.dat"; }
-said() { grep -q -F -e "$1" "$root/why" || { echo "     said: $(cat "$root/why")"; return 1; }; }
 
 # The answer for a static device whose profile is NAME (as the reader
 # prints it), running 192.0.2.60/24.
@@ -181,7 +164,7 @@ printf 'GENERAL.TYPE:ethernet\nGENERAL.STATE:70 (connecting (getting IP configur
     >"$root/answers/device-tst0.1.txt"
 echo 1 >"$root/answers/device-tst0.2.status"
 echo 1 >"$root/answers/device-tst0.status"
-(cd "$root/work" && PATH="$here/stand-ins:$PATH" sh ./networkAdapterConfiguration.vbs) >/dev/null 2>"$root/why"
+run networkAdapterConfiguration.vbs
 check "settling, then a failed read: the script fails" test "$?" -ne 0
 check "... naming the read" said "reading tst0 from NetworkManager failed (Error: the recorded answer fails with status 1.)"
 check "... and shows no address" equals "$(line0 ipAddress.dat)" "0.0.0.0"

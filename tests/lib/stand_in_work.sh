@@ -1,0 +1,34 @@
+# Sourced by the script tests that run the adapter scripts on stand-ins
+# (tests/scripts/stand-ins/): sets root (a temporary folder, removed at the
+# end), data (its work/data/, where one adapter, tst0, is listed and
+# chosen) and answers (TOLVARA_ANSWERS, the stand-ins' folder), copies the
+# scripts of WORK_DIR with the stand-in reader and probe into root/work/,
+# and defines run SCRIPT, line0 FILE, equals and said. The test sets
+# test_name and test_work_dir (WORK_DIR) first.
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(cd "${test_work_dir:?usage: ${test_name}_test.sh WORK_DIR}" && pwd)
+root=$(mktemp -d "/tmp/tolvara-$test_name.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/work/data" "$root/answers"
+cp "$work/"*.vbs "$work/"*.sh "$work/within" "$root/work/"
+cp "$here/stand-ins/nm_read" "$here/stand-ins/address_probe" "$root/work/"
+. "$here/../lib/check.sh"
+data=$root/work/data
+answers=$root/answers
+TOLVARA_ANSWERS=$answers
+export TOLVARA_ANSWERS
+printf 'tst0 - イーサネット\r\n' >"$data/networkAdapterList.dat"
+printf '1\r\n' >"$data/selectedNetworkAdapterIndex.dat"
+
+# Runs SCRIPT as the tool does, the stand-in nmcli first on PATH; its
+# reasons go to $root/why and its status is the function's.
+run() {
+    (cd "$root/work" && PATH="$here/stand-ins:$PATH" sh "./$1") >/dev/null 2>"$root/why"
+}
+
+line0() {
+    IFS= read -r l <"$data/$1" || [ -n "$l" ]
+    printf '%s' "${l%"$(printf '\r')"}"
+}
+equals() { [ "$1" = "$2" ] || { echo "     expected [$2], got [$1]"; return 1; }; }
+said() { grep -q -F -e "$1" "$root/why" || { echo "     said: $(cat "$root/why")"; return 1; }; }
