@@ -153,6 +153,19 @@ std::size_t add(std::vector<Call>& calls, Call call)
     return calls.size() - 1;
 }
 
+// Reads the properties of the device at PATH, NAME in a failure's message.
+std::optional<ReadError> readDevice(Bus& bus, const std::string& path, const std::string& name, Properties& device)
+{
+    const auto all = bus.ask({nm::getAll(path, deviceInterface)});
+    if (all[0].failed()) {
+        return nm::failureOf(all[0], name, bus.timeoutMicroseconds());
+    }
+    if (!nm::readProperties(all[0].reply.get(), device)) {
+        return malformed("the device's properties");
+    }
+    return std::nullopt;
+}
+
 // The device whose interface is NAME, found by the name the list holds.
 // NetworkManager looks a device up by its IP interface, which is another
 // one for a device that runs PPP or a modem (ppp0 on eth0): where that
@@ -170,12 +183,8 @@ std::optional<ReadError> findDevice(Bus& bus, const std::string& name, std::stri
         if (!readPath(found[0], path)) {
             return malformed("GetDeviceByIpIface");
         }
-        const auto all = bus.ask({nm::getAll(path, deviceInterface)});
-        if (all[0].failed()) {
-            return nm::failureOf(all[0], name, bus.timeoutMicroseconds());
-        }
-        if (!nm::readProperties(all[0].reply.get(), device)) {
-            return malformed("the device's properties");
+        if (auto error = readDevice(bus, path, name, device)) {
+            return error;
         }
         if (textOf(device, "Interface") == name) {
             return std::nullopt;
@@ -206,14 +215,7 @@ std::optional<ReadError> findDevice(Bus& bus, const std::string& name, std::stri
             continue;
         }
         path = paths[i];
-        const auto all = bus.ask({nm::getAll(path, deviceInterface)});
-        if (all[0].failed()) {
-            return nm::failureOf(all[0], name, bus.timeoutMicroseconds());
-        }
-        if (!nm::readProperties(all[0].reply.get(), device)) {
-            return malformed("the device's properties");
-        }
-        return std::nullopt;
+        return readDevice(bus, path, name, device);
     }
     return ReadError{Failure::NotFound, "Error: Device '" + visibleText(name) + "' not found."};
 }
