@@ -6,7 +6,6 @@
 # Its variables are set and read across the files a script sources.
 # shellcheck disable=SC2034,SC2154
 
-
 # Seconds a change may take. A change may wait for the person to type a
 # password into the desktop's polkit agent: CHANGE_BOUND is for a change
 # that polkit may ask about, and only until the first such change has been

@@ -7,7 +7,6 @@
 # Its variables are set and read across the files a script sources.
 # shellcheck disable=SC2034,SC2154
 
-
 # Pause between two reads of a view that is still changing: short beside a
 # read itself and the time the view takes to settle (docs/how-it-works.md).
 SETTLE_PAUSE=0.02

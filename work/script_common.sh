@@ -18,7 +18,6 @@
 # Its variables are set and read across the files a script sources.
 # shellcheck disable=SC2034,SC2154
 
-
 set -u
 set -f
 
