@@ -127,19 +127,10 @@ automatic_addressing() {
     [ "$dev_profile_method" = auto ]
 }
 
-# Sets network_text to the Wi-Fi network (SSID) a device is joined to, from
-# the profile it runs; empty for other devices.
-wifi_network() {
-    network_text=''
-    [ "$dev_type" = wifi ] && valid_uuid "$dev_uuid" || return 0
-    read_nm_into "$READ_BOUND" "$DATA/.profile" profile "$dev_uuid" 802-11-wireless.ssid || return 0
-    IFS= read -r network_text <"$DATA/.profile" || :
-}
-
 # Writes the configuration files for DEVICE from NetworkManager's facts
 # (read_settled_device_facts), the description naming the profile, the
 # network joined and a change cut short. Sets shown_address, others_text,
-# not_running, type_text, state_text, network_text and mask on the way.
+# not_running, type_text, state_text and mask on the way.
 configuration_from_nm() {
     _configuration_from_nm_device=$1
     _configuration_from_nm_dhcp=$DHCP_OFF
@@ -153,7 +144,6 @@ configuration_from_nm() {
     write_configuration "$shown_address" "$dev_gateway" "$dev_dns" "$_configuration_from_nm_dhcp"
     type_label "$dev_type"
     state_label "$dev_state"
-    wifi_network
     _configuration_from_nm_dns=''
     for _configuration_from_nm_server in $dev_dns; do
         _configuration_from_nm_dns=${_configuration_from_nm_dns:+$_configuration_from_nm_dns, }$_configuration_from_nm_server
@@ -165,7 +155,8 @@ configuration_from_nm() {
         "種類: $type_text"
     [ -n "$_configuration_from_nm_hardware" ] && set -- "$@" "製品: $_configuration_from_nm_hardware"
     set -- "$@" "接続: ${dev_connection:-なし}"
-    [ -n "$network_text" ] && set -- "$@" "ネットワーク (SSID): $network_text"
+    # On Wi-Fi the profile is the network's (docs/how-it-works.md).
+    [ "$dev_type" = wifi ] && [ -n "$dev_ssid" ] && set -- "$@" "ネットワーク (SSID): $dev_ssid"
     set -- "$@" \
         "状態: $state_text" \
         "MACアドレス: ${dev_hwaddr:-なし}" \

@@ -51,7 +51,8 @@ type_label() {
 # device runs, dev_addresses all of them separated by blanks, dev_dhcp "yes"
 # when there is a lease and dev_lease the address it gave;
 # dev_profile_method and dev_profile_addresses (blank-separated) are the
-# IPv4 method and addresses of the profile it runs. Each field comes only
+# IPv4 method and addresses of the profile it runs, dev_ssid a Wi-Fi
+# profile's network. Each field comes only
 # from the line that carries it (the reader prints every value on one
 # line, whatever a name holds), and a value that is not what its field
 # holds (an address, a prefix, a UUID, a state) is dropped, not kept. Fails
@@ -61,7 +62,7 @@ type_label() {
 # instead of READ_BOUND. Sets ipv4 and octet too.
 read_device_facts() {
     dev_type='' dev_hwaddr='' dev_state='' dev_connection='' dev_uuid='' dev_address='' dev_addresses='' dev_gateway='' dev_dns=''
-    dev_dhcp='' dev_lease='' dev_vendor='' dev_product='' dev_profile_method='' dev_profile_addresses=''
+    dev_dhcp='' dev_lease='' dev_vendor='' dev_product='' dev_profile_method='' dev_profile_addresses='' dev_ssid=''
     read_nm_into "${2:-$READ_BOUND}" "$DATA/.facts" device "$1" || return
     while IFS= read -r _read_device_facts_line; do
         _read_device_facts_value=${_read_device_facts_line#*:}
@@ -97,6 +98,7 @@ read_device_facts() {
                     auto | manual | link-local | shared | disabled) dev_profile_method=$_read_device_facts_value ;;
                 esac
                 ;;
+            PROFILE.WIFI.SSID) dev_ssid=$_read_device_facts_value ;;
             PROFILE.IPV4.ADDRESS\[*\])
                 valid_address_with_prefix "$_read_device_facts_value" &&
                     dev_profile_addresses=${dev_profile_addresses:+$dev_profile_addresses }$_read_device_facts_value

@@ -187,7 +187,6 @@ read_kernel_gateway lo
 read_resolver
 configuration_from_kernel lo why
 automatic_addressing
-wifi_network
 configuration_from_nm lan0
 other_addresses
 profile_in_effect

@@ -115,6 +115,7 @@ class ReaderStubTest(dbusmock.DBusTestCase):
         self.assertIn('GENERAL.TYPE:ethernet\n', answer.stdout)
         self.assertIn('IP4.ADDRESS[1]:192.0.2.60/24\n', answer.stdout)
         self.assertIn('PROFILE.IPV4.METHOD:auto\n', answer.stdout)
+        self.assertIn('PROFILE.WIFI.SSID:Cafe:2G\\x0AIP4.DNS[1]:6.6.6.6\\xFF\n', answer.stdout)
 
     def test_the_list_and_the_managed_list(self):
         listed = self.read('devices')

@@ -14,7 +14,8 @@
 //                .CONNECTION, .CON-UUID, IP4.ADDRESS, .GATEWAY, .DNS and
 //                DHCP4, as nmcli -t -f (those fields) device show NAME,
 //                and before DHCP4 the profile the device runs:
-//                PROFILE.IPV4.METHOD and PROFILE.IPV4.ADDRESS[n]
+//                PROFILE.IPV4.METHOD, PROFILE.IPV4.ADDRESS[n] and, on
+//                Wi-Fi, PROFILE.WIFI.SSID
 //   profile      the fields of profile UUID, one a line, as nmcli -g FIELDS
 //                connection show UUID, for ipv4.method, ipv4.addresses and
 //                802-11-wireless.ssid, without nmcli's escapes (a line holds
@@ -221,8 +222,9 @@ std::optional<ReadError> findDevice(Bus& bus, const std::string& name, std::stri
 }
 
 // Prints the IPv4 method and addresses of the profile the device runs, as
-// PROFILE.IPV4.METHOD and PROFILE.IPV4.ADDRESS[n] lines: what the device
-// is to run, beside the IP4 lines of what it runs now.
+// PROFILE.IPV4.METHOD and PROFILE.IPV4.ADDRESS[n] lines (what the device
+// is to run, beside the IP4 lines of what it runs now), and a Wi-Fi
+// profile's network as PROFILE.WIFI.SSID.
 void printProfile(const Properties& settings)
 {
     if (settings.empty()) {
@@ -239,6 +241,9 @@ void printProfile(const Properties& settings)
                             visibleText(prefix->second).c_str());
             }
         }
+    }
+    if (const auto ssid = settings.find("802-11-wireless.ssid"); ssid != settings.end()) {
+        std::printf("PROFILE.WIFI.SSID:%s\n", nm::ssidText(ssid->second.bytes).c_str());
     }
 }
 
