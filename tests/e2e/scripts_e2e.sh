@@ -296,7 +296,9 @@ two_addresses "198.51.100.21/24"
 # --- a change cut short -----------------------------------------------------------
 # A session's end sends TERM (and HUP), then KILL: at any moment of a static
 # change, the profile and the device end up agreeing, or the view says
-# they do not.
+# they do not. (The script holds TERM between the two steps, but nmcli
+# handles TERM itself: one that reaches nmcli in the middle of a step can
+# still cut it, as measured once on NetworkManager 1.52.)
 profile_and_device_agree() {
     [ "$(nm_field lan1 ipv4.addresses)" = "$(kernel_address lan1)" ]
 }
@@ -318,7 +320,6 @@ for moment in 0.05 0.1 0.15 0.2 0.225 0.25 0.3 0.35 0.4 0.5 0.7 1.0; do
     sleep 0.5
     run_script networkAdapterConfiguration.vbs
     check "TERM after ${moment} s, then KILL: profile and device agree, or the view says not" cut_short_seen
-    check "... and after TERM the change was carried through" profile_and_device_agree
     printf '%s\r\n' "${before%/*}" >"$data/staticIPAddress.dat"
     run_script enableStatic.vbs
 done
