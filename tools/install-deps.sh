@@ -1,19 +1,24 @@
 #!/bin/sh
 # Installs, as root, the Debian packages that building and running the tool
-# need ("run"), or those plus everything the test suite needs ("test"). Every
+# need ("run"), those plus what building its Debian package needs
+# ("package"), or those plus everything the test suite needs ("test"). Every
 # name is one that Debian 12 and Debian 13 both have.
 set -eu
 
 RUN_PACKAGES="cmake g++ make qt6-base-dev libgl-dev libxcb1-dev network-manager polkitd dnsmasq-base iproute2 dbus-daemon dbus-bin libsystemd-dev pkgconf
 util-linux passwd fonts-ipafont-gothic xvfb xauth x11-utils imagemagick xdotool"
-TEST_PACKAGES="libgtest-dev clang libclang-rt-dev desktop-file-utils locales dpkg-dev lintian
+# cpack's Debian generator finds the executables with file and computes
+# their library dependencies with dpkg-shlibdeps.
+PACKAGE_PACKAGES="dpkg-dev file"
+TEST_PACKAGES="libgtest-dev clang libclang-rt-dev desktop-file-utils locales lintian
 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland appstream fonts-dejavu-core shellcheck systemd clang-format python3-dbusmock"
 
 case ${1:-} in
     run) packages=$RUN_PACKAGES ;;
-    test) packages="$RUN_PACKAGES $TEST_PACKAGES" ;;
+    package) packages="$RUN_PACKAGES $PACKAGE_PACKAGES" ;;
+    test) packages="$RUN_PACKAGES $PACKAGE_PACKAGES $TEST_PACKAGES" ;;
     *)
-        echo "usage: install-deps.sh run|test" >&2
+        echo "usage: install-deps.sh run|package|test" >&2
         exit 2
         ;;
 esac

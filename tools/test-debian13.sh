@@ -30,20 +30,7 @@ if [ "$(id -u)" != 0 ]; then
     exit 1
 fi
 
-# The archive named by this machine's own apt sources (deb822 or one-line).
-debian_mirror() {
-    for _mirror_file in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list; do
-        [ -r "$_mirror_file" ] || continue
-        _mirror=$(sed -n -e 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)\/*\([[:space:]].*\)\{0,1\}$/\1/p' \
-            -e 's/^deb[[:space:]]\{1,\}\(\[[^]]*\][[:space:]]*\)\{0,1\}\([^[:space:]]*\/debian\)\/*[[:space:]].*/\2/p' \
-            "$_mirror_file" | head -n 1)
-        if [ -n "$_mirror" ]; then
-            echo "$_mirror"
-            return 0
-        fi
-    done
-    echo http://deb.debian.org/debian
-}
+. "$source_dir/tools/debian_mirror.sh"
 
 make_root() {
     [ -f "$state/ready" ] && return 0
@@ -101,6 +88,14 @@ status=0
 chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
     sh -c 'cd /src/tolvara && sh "$1"' sh "$script" || status=$?
+# The package built for 13, for the session tests (tools/test-session.sh),
+# from whatever build the script made.
+if [ "$status" = 0 ] && [ -f "$root/src/tolvara/build/CPackConfig.cmake" ] &&
+    ! ls "$root"/src/tolvara/build/tolvara_*.deb >/dev/null 2>&1; then
+    chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        HOME=/root LANG=C.UTF-8 sh -c 'cd /src/tolvara/build && cpack -G DEB >cpack.log 2>&1' ||
+        echo "test-debian13.sh: cpack could not make the package (build/cpack.log in the root)" >&2
+fi
 rm -rf "$source_dir/build-debian13"
 mkdir -p "$source_dir/build-debian13"
 [ -d "$root/src/tolvara/build/artifacts" ] && cp -a "$root/src/tolvara/build/artifacts" "$source_dir/build-debian13/"

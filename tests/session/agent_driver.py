@@ -1,0 +1,141 @@
+# Answers the session's polkit agent as the person at the desktop would:
+# each time its window asks for a password, the next of RESPONSE... is given:
+#
+#   agent_driver.py PASSWORD_FILE RESPONSE...
+#
+#   password   the administrator's password (the first line of PASSWORD_FILE)
+#   wrong      a password that is not it
+#   cancel     the Cancel button
+#
+# Writes a line for each time it was asked ("asked N: what the window
+# says") and for each answer ("answered N: RESPONSE"), and cancels any ask
+# beyond the responses given. Runs until it is ended.
+import sys
+import time
+
+import pyatspi
+
+
+def find(node, matches):
+    if node is None:
+        return None
+    try:
+        if matches(node):
+            return node
+        children = [node.getChildAtIndex(index) for index in range(node.childCount)]
+    except Exception:  # an object that went away while being read
+        return None
+    for child in children:
+        found = find(child, matches)
+        if found is not None:
+            return found
+    return None
+
+
+def every(node, matches, found):
+    if node is None:
+        return found
+    try:
+        if matches(node):
+            found.append(node)
+        children = [node.getChildAtIndex(index) for index in range(node.childCount)]
+    except Exception:
+        return found
+    for child in children:
+        every(child, matches, found)
+    return found
+
+
+def has_state(node, state):
+    try:
+        return state in node.getState().getStates()
+    except Exception:
+        return False
+
+
+def agent_dialog():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for index in range(desktop.childCount):
+        app = desktop.getChildAtIndex(index)
+        if app is None or "polkit" not in (app.name or ""):
+            continue
+        dialog = find(app, lambda node: node.getRole() == pyatspi.ROLE_DIALOG
+                      and has_state(node, pyatspi.STATE_SHOWING))
+        if dialog is not None:
+            return dialog
+    return None
+
+
+def password_entry(dialog):
+    return find(dialog, lambda node: node.getRole() == pyatspi.ROLE_PASSWORD_TEXT)
+
+
+def entry_text(entry):
+    try:
+        text = entry.queryText()
+        return text.getText(0, text.characterCount)
+    except Exception:
+        return None
+
+
+def waits_for_answer(entry):
+    return (entry is not None and has_state(entry, pyatspi.STATE_SENSITIVE)
+            and has_state(entry, pyatspi.STATE_EDITABLE) and entry_text(entry) == "")
+
+
+def press_button(dialog, names):
+    button = find(dialog, lambda node: node.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                  and node.name.replace("_", "") in names)
+    if button is None:
+        return False
+    action = button.queryAction()
+    for index in range(action.nActions):
+        if action.getName(index) in ("click", "press", "Press"):
+            action.doAction(index)
+            return True
+    return False
+
+
+def dialog_text(dialog):
+    labels = every(dialog, lambda node: node.getRole() == pyatspi.ROLE_LABEL and node.name, [])
+    return " / ".join(label.name.replace("\n", " ") for label in labels)
+
+
+def answer(dialog, entry, response, password):
+    if response == "cancel":
+        return press_button(dialog, ("Cancel",))
+    typed = password if response == "password" else password + "-not"
+    entry.queryEditableText().setTextContents(typed)
+    return press_button(dialog, ("Authenticate", "OK"))
+
+
+def main(password_file, *responses):
+    with open(password_file) as lines:
+        password = lines.readline().strip()
+    queue = list(responses)
+    asked = 0
+    while True:
+        dialog = agent_dialog()
+        entry = password_entry(dialog) if dialog is not None else None
+        if not waits_for_answer(entry):
+            time.sleep(0.1)
+            continue
+        asked += 1
+        print("asked %d: %s" % (asked, dialog_text(dialog)), flush=True)
+        response = queue.pop(0) if queue else "cancel"
+        if not answer(dialog, entry, response, password):
+            print("cannot answer %d: no button for %s" % (asked, response), flush=True)
+            return 1
+        print("answered %d: %s" % (asked, response), flush=True)
+        # Until the window takes the answer: it empties the entry or closes.
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            dialog = agent_dialog()
+            entry = password_entry(dialog) if dialog is not None else None
+            if entry is None or not has_state(entry, pyatspi.STATE_SENSITIVE) or entry_text(entry) == "":
+                break
+            time.sleep(0.05)
+        time.sleep(0.3)
+
+
+sys.exit(main(*sys.argv[1:]))

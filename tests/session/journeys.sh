@@ -1,0 +1,257 @@
+# The journeys of a person at a Debian 13 desktop: sourced by
+# tools/test-session.sh after booted_root.sh, in a booted root with the
+# tool's package installed. Each journey is a function journey_NAME, run as
+# session.NAME; each says what it found wrong on standard error and returns
+# non-zero.
+#
+# The adapter is one end of a veth pair in the root; the other end is in a
+# network namespace of its own (the "link"), where dnsmasq hands out
+# leases with a gateway and a DNS server. NetworkManager makes Debian's
+# automatic "Wired connection 1" profile for it, as for a cable plugged in.
+
+ADAPTER=tv0
+LINK_END=tv0-link
+LINK_NET=192.0.2
+# The address the link's host itself holds: a static change to it must be
+# refused with its hardware address named.
+LINK_HOST=$LINK_NET.1
+LEASES_FROM=$LINK_NET.100
+LEASES_TO=$LINK_NET.149
+DRIVERS=/usr/local/lib/tolvara-session
+
+journey_failed() {
+    echo "session.$current_journey: $*" >&2
+    return 1
+}
+
+make_link() {
+    in_root sh -c '
+        ip netns add link &&
+        ip link add "$1" type veth peer name "$2" &&
+        ip link set "$2" netns link &&
+        ip -n link link set lo up &&
+        ip -n link address add "$3/24" dev "$2" &&
+        ip -n link link set "$2" up &&
+        ip link set "$1" up' sh "$ADAPTER" "$LINK_END" "$LINK_HOST" || session_die "cannot make the link"
+    start_dhcp_server
+    for _make_link_try in $(seq 1 300); do
+        adapter_on_lease && return 0
+        sleep 0.1
+    done
+    in_root journalctl -u NetworkManager --no-pager -n 30 >&2
+    session_die "$ADAPTER got no lease from the link within 30 s"
+}
+
+start_dhcp_server() {
+    in_root ip netns exec link dnsmasq --port=0 --no-resolv --bind-interfaces --interface="$LINK_END" \
+        --dhcp-range="$LEASES_FROM,$LEASES_TO,255.255.255.0,10m" --dhcp-option=option:router,"$LINK_HOST" \
+        --dhcp-option=option:dns-server,"$LINK_HOST" --dhcp-leasefile=/run/tolvara-link.leases \
+        --pid-file=/run/tolvara-link-dnsmasq.pid --user=nobody --group=nogroup ||
+        session_die "cannot start the link's DHCP server"
+}
+
+stop_dhcp_server() {
+    in_root sh -c 'read -r pid </run/tolvara-link-dnsmasq.pid && kill "$pid"'
+}
+
+# The adapter's IPv4 addresses as the kernel has them (ADDRESS/PREFIX, one a line).
+adapter_addresses() {
+    in_root ip -4 -o address show dev "$ADAPTER" | awk '{ print $4 }'
+}
+
+adapter_on_lease() {
+    adapter_addresses | grep -q "^$LINK_NET\.1[0-4][0-9]/24$"
+}
+
+# ipv4.method of the profile the adapter runs, as saved.
+adapter_method() {
+    in_root sh -c 'uuid=$(nmcli -g GENERAL.CON-UUID device show "$1") && nmcli -g ipv4.method connection show "$uuid"' \
+        sh "$ADAPTER"
+}
+
+# The desktop a person logs in to, in USER's session: an X server and the
+# accessibility bus turned on, as a screen reader turns it on, under the
+# user's service manager with the session's locale in its environment.
+start_desktop() {
+    in_session "$1" '
+        systemctl --user set-environment DISPLAY=:7 LANG='"$2"' &&
+        systemd-run --user --quiet --collect --unit=session-xvfb Xvfb :7 -nolisten tcp -screen 0 1280x800x24 &&
+        for try in $(seq 1 100); do [ -S /tmp/.X11-unix/X7 ] && break; sleep 0.1; done &&
+        busctl --user set-property org.a11y.Bus /org/a11y/bus org.a11y.Status IsEnabled b true' ||
+        session_die "cannot start $1's desktop"
+}
+
+# As a desktop starts an application from its entry: the Exec line of the
+# installed entry, as a unit of the user's service manager, no terminal.
+# The person then picks the adapter in the list.
+launch_from_menu() {
+    _launch_count=$((${_launch_count:-0} + 1))
+    in_session "$1" '
+        exec_line=$(sed -n "s/^Exec=//p" /usr/share/applications/tolvara.desktop | head -n 1)
+        case $exec_line in
+            "" | *[!a-z/]*) echo "the desktop entry runs \"$exec_line\", not a plain command"; exit 1 ;;
+        esac
+        systemd-run --user --quiet --collect --unit=app-tolvara-'"$_launch_count"' "$exec_line" &&
+        DISPLAY=:7 python3 '"$DRIVERS"'/window_driver.py ready 30 &&
+        DISPLAY=:7 python3 '"$DRIVERS"'/window_driver.py adapter '"$ADAPTER"'' ||
+        journey_failed "the window did not come up showing $ADAPTER"
+}
+
+close_tool() {
+    in_session "$1" 'systemctl --user stop "app-tolvara-'"$_launch_count"'.service" 2>/dev/null; true'
+}
+
+# window_driver.py COMMAND... in USER's session.
+in_window() {
+    _in_window_user=$1
+    shift
+    in_session "$_in_window_user" "DISPLAY=:7 python3 $DRIVERS/window_driver.py $*" 90
+}
+
+# The outcome box's title and text, after it was dismissed.
+outcome() {
+    in_window "$1" box "${2:-60}"
+}
+
+expect_outcome() {
+    _expect_outcome=$(outcome "$1" "${3:-60}") || { journey_failed "no outcome box"; return 1; }
+    [ "$_expect_outcome" = "$2" ] || journey_failed "the box said \"$_expect_outcome\", not \"$2\""
+}
+
+# The tool's lines in USER's journal since the moment SINCE (seconds).
+tool_journal() {
+    in_session "$1" "journalctl --user -t tolvara --since @$2 -o cat --no-pager"
+}
+
+journal_says() {
+    _journal_says=$(tool_journal "$1" "$2")
+    printf '%s\n' "$_journal_says" | grep -q -F -- "$3" ||
+        journey_failed "journalctl --user -t tolvara has no line with \"$3\"; it has: $_journal_says"
+}
+
+expect_addresses() {
+    _expect_addresses=$(adapter_addresses | tr '\n' ' ')
+    [ "$_expect_addresses" = "$1 " ] || journey_failed "$ADAPTER has ${_expect_addresses:-no address}, not $1"
+}
+
+expect_method() {
+    _expect_method=$(adapter_method)
+    [ "$_expect_method" = "$1" ] || journey_failed "the profile's ipv4.method is $_expect_method, not $1"
+}
+
+expect_lease() {
+    for _expect_lease_try in $(seq 1 50); do
+        adapter_on_lease && [ "$(adapter_addresses | wc -l)" = 1 ] && return 0
+        sleep 0.1
+    done
+    journey_failed "$ADAPTER is not on a lease alone: $(adapter_addresses | tr '\n' ' ')"
+}
+
+# The polkit agent of USER's session (its window asks for an
+# administrator's password), started in that session as a desktop starts
+# it, and answered by agent_driver.py with RESPONSE...; its log in
+# /run/tolvara-session/USER/agent.log.
+start_answering() {
+    _start_answering_user=$1
+    shift
+    in_session "$_start_answering_user" "
+        rm -f agent.log
+        DISPLAY=:7 setsid python3 $DRIVERS/agent_driver.py admin-password $* >agent.log 2>&1 &
+        echo \$! >agent-driver.pid" || session_die "cannot start answering the agent"
+}
+
+stop_answering() {
+    in_session "$1" 'read -r pid <agent-driver.pid && kill "$pid"; rm -f agent-driver.pid; cat agent.log'
+}
+
+# How often the agent asked, from what stop_answering printed.
+times_asked() {
+    printf '%s\n' "$1" | grep -c '^asked '
+}
+
+expect_asked() {
+    _expect_asked=$(times_asked "$2")
+    [ "$_expect_asked" = "$1" ] || journey_failed "the agent asked $_expect_asked times, not $1: $2"
+    echo "session.$current_journey: asked for a password $_expect_asked times"
+}
+
+# ---- A member of netdev, in the Japanese locale: never asked.
+
+journey_netdev_static_change() {
+    in_window alice octet 4 150 || return 1
+    in_window alice press 変更 || return 1
+    expect_outcome alice "$(printf '情報\t指定のIPアドレスに変更しました。')" || return 1
+    expect_addresses "$LINK_NET.150/24" && expect_method manual
+}
+
+journey_netdev_dhcp_switch() {
+    in_window alice press 自動取得 || return 1
+    expect_outcome alice "$(printf '情報\tIPアドレスを自動取得に切り換えました。')" || return 1
+    expect_method auto && expect_lease
+}
+
+journey_netdev_address_held() {
+    since=$(date +%s)
+    link_mac=$(in_root ip -n link -br link show dev "$LINK_END" | awk '{ print $3 }')
+    in_window alice octet 4 1 || return 1
+    in_window alice press 変更 || return 1
+    expect_outcome alice "$(printf 'エラー\t指定のIPアドレスに変更できませんでした。')" || return 1
+    expect_method auto && expect_lease &&
+        journal_says alice "$since" "$LINK_HOST is held by another host on $ADAPTER (hardware address $link_mac)"
+}
+
+# ---- A user in no such group, in C.UTF-8: asked for an administrator's
+# password by the session's agent, each time a process asks.
+
+journey_asked_static_change() {
+    start_answering bob password
+    in_window bob octet 4 151 || return 1
+    in_window bob press 変更 || return 1
+    expect_outcome bob "$(printf '情報\t指定のIPアドレスに変更しました。')" || return 1
+    log=$(stop_answering bob)
+    expect_addresses "$LINK_NET.151/24" && expect_method manual && expect_asked 1 "$log"
+}
+
+journey_asked_wrong_password() {
+    since=$(date +%s)
+    start_answering bob wrong cancel
+    in_window bob octet 4 152 || return 1
+    in_window bob press 変更 || return 1
+    expect_outcome bob "$(printf 'エラー\t指定のIPアドレスに変更できませんでした。')" 120 || return 1
+    log=$(stop_answering bob)
+    expect_addresses "$LINK_NET.151/24" && expect_method manual && expect_asked 2 "$log" &&
+        journal_says bob "$since" "not authorised"
+}
+
+journey_asked_no_lease_restores() {
+    since=$(date +%s)
+    stop_dhcp_server
+    start_answering bob password password
+    in_window bob press 自動取得 || return 1
+    expect_outcome bob "$(printf 'エラー\tDHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。元のIPアドレスに戻しました。')" 120 ||
+        return 1
+    log=$(stop_answering bob)
+    start_dhcp_server
+    expect_addresses "$LINK_NET.151/24" && expect_method manual && expect_asked 2 "$log"
+}
+
+journey_asked_dhcp_switch() {
+    start_answering bob password
+    in_window bob press 自動取得 || return 1
+    expect_outcome bob "$(printf '情報\tIPアドレスを自動取得に切り換えました。')" || return 1
+    log=$(stop_answering bob)
+    expect_method auto && expect_lease && expect_asked 1 "$log"
+}
+
+journey_asked_cancelled() {
+    since=$(date +%s)
+    start_answering bob cancel
+    in_window bob octet 4 153 || return 1
+    in_window bob press 変更 || return 1
+    expect_outcome bob "$(printf 'エラー\t指定のIPアドレスに変更できませんでした。')" 120 || return 1
+    log=$(stop_answering bob)
+    expect_method auto && expect_lease && expect_asked 1 "$log" && journal_says bob "$since" "not authorised"
+}
+
+NETDEV_JOURNEYS="netdev_static_change netdev_dhcp_switch netdev_address_held"
+ASKED_JOURNEYS="asked_static_change asked_wrong_password asked_no_lease_restores asked_dhcp_switch asked_cancelled"
