@@ -56,7 +56,7 @@ boot_root
 echo "session: booted to running in $(($(date +%s) - started)) s (systemd as PID 1: $(in_root ps -o comm= -p 1))"
 make_link
 
-journeys=${*:-$NETDEV_JOURNEYS $ASKED_JOURNEYS}
+journeys=${*:-$NETDEV_JOURNEYS $ASKED_JOURNEYS $SUDO_JOURNEYS}
 failed=
 run_journeys_of() {
     _run_user=$1
@@ -71,7 +71,9 @@ run_journeys_of() {
             echo "($_run_user's session)"
             start_desktop "$_run_user" "$_run_locale"
             if [ "$_run_user" = bob ]; then
-                install -m 600 -o bob -g bob "$state/admin-password" "$(root_path /run/tolvara-session/bob/admin-password)"
+                # (The root's bob, by number: the machine has no such user.)
+                install -m 600 -o "$(in_root id -u bob)" -g "$(in_root id -g bob)" "$state/admin-password" \
+                    "$(root_path /run/tolvara-session/bob/admin-password)"
                 # shellcheck disable=SC2016
                 in_session bob 'DISPLAY=:7 LANG=C.UTF-8 setsid /usr/libexec/polkit-mate-authentication-agent-1 \
                     >agent-window.log 2>&1 & echo $! >agent-window.pid'
@@ -94,6 +96,7 @@ run_journeys_of() {
 }
 run_journeys_of alice ja_JP.UTF-8 $NETDEV_JOURNEYS
 run_journeys_of bob C.UTF-8 $ASKED_JOURNEYS
+run_journeys_of admin C.UTF-8 $SUDO_JOURNEYS
 
 if [ -n "$failed" ]; then
     echo "test-session.sh: failed:$failed" >&2

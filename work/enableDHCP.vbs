@@ -18,7 +18,22 @@ SCRIPT_NAME=enableDHCP.vbs
 # shellcheck source=static_settings.sh
 . ./static_settings.sh
 
+# NetworkManager's state of a device that runs its profile ("100 (connected)").
+DEVICE_ACTIVATED=100
+
 write_result enableDHCP.dat "$RESULT_FAILURE"
+
+# Succeeds when the device runs its profile on a lease already, as after a
+# static change that failed before it reached the device: the restore then
+# changes nothing, and asks polkit (and the person) for nothing.
+already_automatic() {
+    [ "$dev_profile_method" = auto ] && [ -z "$dev_profile_addresses" ] && [ -n "$dev_lease" ] &&
+        valid_uuid "$dev_uuid" || return 1
+    case $dev_state in
+        "$DEVICE_ACTIVATED "*) return 0 ;;
+    esac
+    return 1
+}
 
 require_selected_device
 ask_permissions
@@ -32,6 +47,11 @@ require_managed_device "$device" "$facts_status"
 if [ "$dev_profile_method" = manual ] && [ -n "$dev_profile_addresses" ] && valid_uuid "$dev_uuid"; then
     keep_static_settings "$device" "$dev_uuid" "$dev_profile_addresses" "$dev_gateway" "$dev_dns" ||
         fail "cannot write data/$STATIC_BEFORE_DHCP, which puts the static settings back without a lease"
+fi
+
+if already_automatic; then
+    write_result enableDHCP.dat "$RESULT_SUCCESS"
+    exit 0
 fi
 
 uuid=$dev_uuid

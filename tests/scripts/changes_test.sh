@@ -131,7 +131,7 @@ answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 m
 : >"$answers/hang-up-at-modify"
 run enableStatic.vbs
 check "HUP and TERM at the profile's change: the device's follows" grep -q '^device|reapply|tst0|' "$answers/nmcli.log"
-answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.150/24 auto "" 192.0.2.150
+answers_for Wired 192.0.2.150/24 manual 192.0.2.150/24 "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
 : >"$answers/hang-up-at-modify"
 run enableDHCP.vbs
 check "... and so in a switch to DHCP" grep -q '^device|reapply|tst0|' "$answers/nmcli.log"
@@ -211,7 +211,12 @@ cp "$data/staticBeforeDHCP.dat" "$root/kept"
 answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.150/24 auto "" 192.0.2.150
 run enableDHCP.vbs
 check "a second switch to DHCP: success" equals "$(line0 enableDHCP.dat)" "成功"
+check "... asking for no change (polkit would ask the person for nothing)" test ! -e "$answers/nmcli.log"
 check "... and the kept settings stay" cmp -s "$data/staticBeforeDHCP.dat" "$root/kept"
+answers_for Wired "" auto "" "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
+run enableDHCP.vbs
+check "automatic, but without a lease: the switch is made" \
+    equals "$(line0 enableDHCP.dat) $(grep -c -e '^connection|modify|' -e '^device|reapply|' "$answers/nmcli.log")" "成功 2"
 
 static_change_to 192.0.2.170
 answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.150/24 auto "" 192.0.2.150
@@ -221,6 +226,7 @@ check "a failed static change on an adapter on DHCP" equals "$(line0 enableStati
 rm -f "$answers/nmcli.status"
 run enableDHCP.vbs
 check "... and the switch back to DHCP after it keep the settings" cmp -s "$data/staticBeforeDHCP.dat" "$root/kept"
+check "... the switch back asking for no change" equals "$(line0 enableDHCP.dat) $(modified | wc -l)" "成功 1"
 
 answers_for Wired 192.0.2.99/24 manual 192.0.2.99/24 "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
 mkdir "$data/.staticBeforeDHCP.dat.new"

@@ -193,6 +193,7 @@ profile_in_effect
 requested_address
 host_part_usable 192.0.2.7 24
 already_static 192.0.2.171
+already_automatic
 address_shown lan0 192.0.2.171
 address_in_view 192.0.2.171
 CALLS

@@ -79,8 +79,10 @@ def entry_text(entry):
 
 
 def waits_for_answer(entry):
-    return (entry is not None and has_state(entry, pyatspi.STATE_SENSITIVE)
-            and has_state(entry, pyatspi.STATE_EDITABLE) and entry_text(entry) == "")
+    # The entry shows once the agent's helper has asked for the password.
+    return (entry is not None and has_state(entry, pyatspi.STATE_SHOWING)
+            and has_state(entry, pyatspi.STATE_SENSITIVE) and has_state(entry, pyatspi.STATE_EDITABLE)
+            and entry_text(entry) == "")
 
 
 def press_button(dialog, names):
@@ -97,8 +99,10 @@ def press_button(dialog, names):
 
 
 def dialog_text(dialog):
-    labels = every(dialog, lambda node: node.getRole() == pyatspi.ROLE_LABEL and node.name, [])
-    return " / ".join(label.name.replace("\n", " ") for label in labels)
+    # What the window says: the action's message, then the prompt.
+    labels = every(dialog, lambda node: node.getRole() == pyatspi.ROLE_LABEL and node.name
+                   and has_state(node, pyatspi.STATE_SHOWING), [])
+    return " / ".join(label.name.replace("\n", " ") for label in labels[:1] + labels[-1:])
 
 
 def answer(dialog, entry, response, password):

@@ -92,7 +92,8 @@ make_users() {
 install_runner() {
     mkdir -p "$SESSION_ROOT/etc/tmpfiles.d"
     printf '%s\n' 'd /run/tolvara-session 0755 root root -' 'd /run/tolvara-session/alice 0700 alice alice -' \
-        'd /run/tolvara-session/bob 0700 bob bob -' >"$SESSION_ROOT/etc/tmpfiles.d/tolvara-session.conf"
+        'd /run/tolvara-session/bob 0700 bob bob -' 'd /run/tolvara-session/admin 0700 admin admin -' \
+        >"$SESSION_ROOT/etc/tmpfiles.d/tolvara-session.conf"
     cat >"$SESSION_ROOT/usr/local/bin/tolvara-session-runner" <<'RUNNER'
 #!/bin/sh
 # Runs each NAME.cmd dropped into this folder, one at a time, and leaves its
@@ -113,7 +114,7 @@ while :; do
 done
 RUNNER
     chmod 755 "$SESSION_ROOT/usr/local/bin/tolvara-session-runner"
-    for _install_runner_user in alice bob; do
+    for _install_runner_user in alice bob admin; do
         printf 'if [ "${XDG_SEAT:-}" = seat0 ]; then exec /usr/local/bin/tolvara-session-runner; fi\n' \
             >>"$SESSION_ROOT/home/$_install_runner_user/.profile"
     done
@@ -146,7 +147,19 @@ sweep_boot() {
         rm -f "$SESSION_STATE/nspawn.pid"
     fi
     tmux -L "$SESSION_TMUX" kill-server 2>/dev/null || true
-    rmdir "/sys/fs/cgroup/unified/$SESSION_CGROUP" "/sys/fs/cgroup/systemd/$SESSION_CGROUP" 2>/dev/null || true
+    # nspawn leaves its payload/ and supervisor/ (and what the root made in
+    # them) inside: the deepest go first, once their processes have ended.
+    for _sweep_boot_try in $(seq 1 20); do
+        for _sweep_boot_hierarchy in unified systemd; do
+            [ -d "/sys/fs/cgroup/$_sweep_boot_hierarchy/$SESSION_CGROUP" ] || continue
+            find "/sys/fs/cgroup/$_sweep_boot_hierarchy/$SESSION_CGROUP" -depth -type d \
+                -exec rmdir {} \; 2>/dev/null
+        done
+        [ -d "/sys/fs/cgroup/unified/$SESSION_CGROUP" ] || [ -d "/sys/fs/cgroup/systemd/$SESSION_CGROUP" ] ||
+            return 0
+        sleep 0.1
+    done
+    echo "session: the cgroups of an earlier boot (/sys/fs/cgroup/*/$SESSION_CGROUP) are still in use" >&2
     return 0
 }
 

@@ -9,6 +9,9 @@
 # leases with a gateway and a DNS server. NetworkManager makes Debian's
 # automatic "Wired connection 1" profile for it, as for a cable plugged in.
 
+# The journey under way (session.NAME), set by tools/test-session.sh.
+current_journey=
+
 ADAPTER=tv0
 LINK_END=tv0-link
 LINK_NET=192.0.2
@@ -147,55 +150,61 @@ expect_lease() {
     journey_failed "$ADAPTER is not on a lease alone: $(adapter_addresses | tr '\n' ' ')"
 }
 
-# The polkit agent of USER's session (its window asks for an
-# administrator's password), started in that session as a desktop starts
-# it, and answered by agent_driver.py with RESPONSE...; its log in
-# /run/tolvara-session/USER/agent.log.
-start_answering() {
-    _start_answering_user=$1
-    shift
-    in_session "$_start_answering_user" "
+# While STEP [ARGUMENT...] runs, agent_driver.py answers the polkit agent
+# of USER's session (its window asks for an administrator's password) with
+# RESPONSES (words separated by spaces), and ends when the step has; its
+# log is left in agent_log.
+answering() {
+    _answering_user=$1
+    _answering_responses=$2
+    shift 2
+    in_session "$_answering_user" "
         rm -f agent.log
-        DISPLAY=:7 setsid python3 $DRIVERS/agent_driver.py admin-password $* >agent.log 2>&1 &
+        DISPLAY=:7 setsid python3 $DRIVERS/agent_driver.py admin-password $_answering_responses >agent.log 2>&1 &
         echo \$! >agent-driver.pid" || session_die "cannot start answering the agent"
-}
-
-stop_answering() {
-    in_session "$1" 'read -r pid <agent-driver.pid && kill "$pid"; rm -f agent-driver.pid; cat agent.log'
-}
-
-# How often the agent asked, from what stop_answering printed.
-times_asked() {
-    printf '%s\n' "$1" | grep -c '^asked '
+    "$@"
+    _answering_status=$?
+    agent_log=$(in_session "$_answering_user" 'read -r pid <agent-driver.pid && kill "$pid"; rm -f agent-driver.pid; cat agent.log')
+    return "$_answering_status"
 }
 
 expect_asked() {
-    _expect_asked=$(times_asked "$2")
-    [ "$_expect_asked" = "$1" ] || journey_failed "the agent asked $_expect_asked times, not $1: $2"
+    _expect_asked=$(printf '%s\n' "$agent_log" | grep -c '^asked ')
+    [ "$_expect_asked" = "$1" ] || { journey_failed "the agent asked $_expect_asked times, not $1: $agent_log"; return 1; }
     echo "session.$current_journey: asked for a password $_expect_asked times"
 }
+
+# USER sets the host part HOST and presses 変更; the box says OUTCOME.
+change_host_part() {
+    in_window "$1" octet 4 "$2" && in_window "$1" press 変更 && expect_outcome "$1" "$3" 120
+}
+
+# USER presses 自動取得; the box says OUTCOME.
+switch_to_dhcp() {
+    in_window "$1" press 自動取得 && expect_outcome "$1" "$2" 120
+}
+
+CHANGED=$(printf '情報\t指定のIPアドレスに変更しました。')
+NOT_CHANGED=$(printf 'エラー\t指定のIPアドレスに変更できませんでした。')
+SWITCHED=$(printf '情報\tIPアドレスを自動取得に切り換えました。')
+NO_LEASE=$(printf '警告\tDHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。元のIPアドレスに戻しました。')
 
 # ---- A member of netdev, in the Japanese locale: never asked.
 
 journey_netdev_static_change() {
-    in_window alice octet 4 150 || return 1
-    in_window alice press 変更 || return 1
-    expect_outcome alice "$(printf '情報\t指定のIPアドレスに変更しました。')" || return 1
+    change_host_part alice 150 "$CHANGED" || return 1
     expect_addresses "$LINK_NET.150/24" && expect_method manual
 }
 
 journey_netdev_dhcp_switch() {
-    in_window alice press 自動取得 || return 1
-    expect_outcome alice "$(printf '情報\tIPアドレスを自動取得に切り換えました。')" || return 1
+    switch_to_dhcp alice "$SWITCHED" || return 1
     expect_method auto && expect_lease
 }
 
 journey_netdev_address_held() {
     since=$(date +%s)
     link_mac=$(in_root ip -n link -br link show dev "$LINK_END" | awk '{ print $3 }')
-    in_window alice octet 4 1 || return 1
-    in_window alice press 変更 || return 1
-    expect_outcome alice "$(printf 'エラー\t指定のIPアドレスに変更できませんでした。')" || return 1
+    change_host_part alice 1 "$NOT_CHANGED" || return 1
     expect_method auto && expect_lease &&
         journal_says alice "$since" "$LINK_HOST is held by another host on $ADAPTER (hardware address $link_mac)"
 }
@@ -204,54 +213,53 @@ journey_netdev_address_held() {
 # password by the session's agent, each time a process asks.
 
 journey_asked_static_change() {
-    start_answering bob password
-    in_window bob octet 4 151 || return 1
-    in_window bob press 変更 || return 1
-    expect_outcome bob "$(printf '情報\t指定のIPアドレスに変更しました。')" || return 1
-    log=$(stop_answering bob)
-    expect_addresses "$LINK_NET.151/24" && expect_method manual && expect_asked 1 "$log"
+    answering bob password change_host_part bob 151 "$CHANGED" || return 1
+    expect_addresses "$LINK_NET.151/24" && expect_method manual && expect_asked 1
 }
 
 journey_asked_wrong_password() {
     since=$(date +%s)
-    start_answering bob wrong cancel
-    in_window bob octet 4 152 || return 1
-    in_window bob press 変更 || return 1
-    expect_outcome bob "$(printf 'エラー\t指定のIPアドレスに変更できませんでした。')" 120 || return 1
-    log=$(stop_answering bob)
-    expect_addresses "$LINK_NET.151/24" && expect_method manual && expect_asked 2 "$log" &&
+    answering bob "wrong cancel" change_host_part bob 152 "$NOT_CHANGED" || return 1
+    expect_addresses "$LINK_NET.151/24" && expect_method manual && expect_asked 2 &&
         journal_says bob "$since" "not authorised"
 }
 
 journey_asked_no_lease_restores() {
-    since=$(date +%s)
     stop_dhcp_server
-    start_answering bob password password
-    in_window bob press 自動取得 || return 1
-    expect_outcome bob "$(printf 'エラー\tDHCPサーバーから時間内にゲートウェイとDNSサーバーが割り当てられませんでした。元のIPアドレスに戻しました。')" 120 ||
-        return 1
-    log=$(stop_answering bob)
+    answering bob "password password" switch_to_dhcp bob "$NO_LEASE"
+    _no_lease_status=$?
     start_dhcp_server
-    expect_addresses "$LINK_NET.151/24" && expect_method manual && expect_asked 2 "$log"
+    [ "$_no_lease_status" = 0 ] || return 1
+    expect_addresses "$LINK_NET.151/24" && expect_method manual && expect_asked 2
 }
 
 journey_asked_dhcp_switch() {
-    start_answering bob password
-    in_window bob press 自動取得 || return 1
-    expect_outcome bob "$(printf '情報\tIPアドレスを自動取得に切り換えました。')" || return 1
-    log=$(stop_answering bob)
-    expect_method auto && expect_lease && expect_asked 1 "$log"
+    answering bob password switch_to_dhcp bob "$SWITCHED" || return 1
+    expect_method auto && expect_lease && expect_asked 1
 }
 
 journey_asked_cancelled() {
     since=$(date +%s)
-    start_answering bob cancel
-    in_window bob octet 4 153 || return 1
-    in_window bob press 変更 || return 1
-    expect_outcome bob "$(printf 'エラー\t指定のIPアドレスに変更できませんでした。')" 120 || return 1
-    log=$(stop_answering bob)
-    expect_method auto && expect_lease && expect_asked 1 "$log" && journal_says bob "$since" "not authorised"
+    answering bob cancel change_host_part bob 153 "$NOT_CHANGED" || return 1
+    expect_method auto && expect_lease && expect_asked 1 && journal_says bob "$since" "not authorised"
 }
 
+# ---- An administrator, in sudo: never asked.
+
+journey_sudo_static_change() {
+    change_host_part admin 154 "$CHANGED" || return 1
+    expect_addresses "$LINK_NET.154/24" && expect_method manual
+}
+
+journey_sudo_dhcp_switch() {
+    switch_to_dhcp admin "$SWITCHED" || return 1
+    expect_method auto && expect_lease
+}
+
+# The journeys of each user, in the order they run (tools/test-session.sh).
+# shellcheck disable=SC2034
 NETDEV_JOURNEYS="netdev_static_change netdev_dhcp_switch netdev_address_held"
+# shellcheck disable=SC2034
 ASKED_JOURNEYS="asked_static_change asked_wrong_password asked_no_lease_restores asked_dhcp_switch asked_cancelled"
+# shellcheck disable=SC2034
+SUDO_JOURNEYS="sudo_static_change sudo_dhcp_switch"
