@@ -45,8 +45,11 @@ mkdir -p "$state"
 sweep_boot
 make_session_root "$state" "$(debian_mirror)"
 install_package "$package" || session_die "the package $package did not install"
+# Each run starts as a fresh install would: no profile an earlier run saved,
+# nothing of the tool's in the users' homes.
+rm -rf "$SESSION_ROOT"/etc/NetworkManager/system-connections/* "$SESSION_ROOT"/home/*/.local/share/tolvara
 mkdir -p "$SESSION_ROOT$DRIVERS"
-cp "$source_dir/tests/session/window_driver.py" "$source_dir/tests/session/agent_driver.py" "$SESSION_ROOT$DRIVERS/"
+cp "$source_dir"/tests/session/*.py "$SESSION_ROOT$DRIVERS/"
 
 trap poweroff_root EXIT
 trap 'exit 130' INT
@@ -67,7 +70,8 @@ run_journeys_of() {
         case " $journeys " in *" $current_journey "*) ;; *) continue ;; esac
         if [ -z "$_run_logged_in" ]; then
             login_as "$_run_user"
-            in_session "$_run_user" 'loginctl show-session "$XDG_SESSION_ID" -p Seat -p Active -p Remote | tr "\n" " "'
+            in_session "$_run_user" 'loginctl show-session "$XDG_SESSION_ID" -p Seat -p Active -p Remote | tr "\n" " "' ||
+                session_die "$_run_user's login has no session logind knows"
             echo "($_run_user's session)"
             start_desktop "$_run_user" "$_run_locale"
             if [ "$_run_user" = bob ]; then

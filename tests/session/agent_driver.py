@@ -15,55 +15,12 @@ import time
 
 import pyatspi
 
-
-def find(node, matches):
-    if node is None:
-        return None
-    try:
-        if matches(node):
-            return node
-        children = [node.getChildAtIndex(index) for index in range(node.childCount)]
-    except Exception:  # an object that went away while being read
-        return None
-    for child in children:
-        found = find(child, matches)
-        if found is not None:
-            return found
-    return None
-
-
-def every(node, matches, found):
-    if node is None:
-        return found
-    try:
-        if matches(node):
-            found.append(node)
-        children = [node.getChildAtIndex(index) for index in range(node.childCount)]
-    except Exception:
-        return found
-    for child in children:
-        every(child, matches, found)
-    return found
-
-
-def has_state(node, state):
-    try:
-        return state in node.getState().getStates()
-    except Exception:
-        return False
+from accessible_nodes import application_named, do_action, every, find, has_state
 
 
 def agent_dialog():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        if app is None or "polkit" not in (app.name or ""):
-            continue
-        dialog = find(app, lambda node: node.getRole() == pyatspi.ROLE_DIALOG
-                      and has_state(node, pyatspi.STATE_SHOWING))
-        if dialog is not None:
-            return dialog
-    return None
+    agent = application_named(lambda name: "polkit" in name)
+    return find(agent, lambda node: node.getRole() == pyatspi.ROLE_DIALOG and has_state(node, pyatspi.STATE_SHOWING))
 
 
 def password_entry(dialog):
@@ -88,20 +45,13 @@ def waits_for_answer(entry):
 def press_button(dialog, names):
     button = find(dialog, lambda node: node.getRole() == pyatspi.ROLE_PUSH_BUTTON
                   and node.name.replace("_", "") in names)
-    if button is None:
-        return False
-    action = button.queryAction()
-    for index in range(action.nActions):
-        if action.getName(index) in ("click", "press", "Press"):
-            action.doAction(index)
-            return True
-    return False
+    return button is not None and do_action(button, ("click", "press", "Press"))
 
 
 def dialog_text(dialog):
     # What the window says: the action's message, then the prompt.
     labels = every(dialog, lambda node: node.getRole() == pyatspi.ROLE_LABEL and node.name
-                   and has_state(node, pyatspi.STATE_SHOWING), [])
+                   and has_state(node, pyatspi.STATE_SHOWING))
     return " / ".join(label.name.replace("\n", " ") for label in labels[:1] + labels[-1:])
 
 

@@ -16,7 +16,9 @@
 #
 # What a run leaves (a root that did not power off, its console's tmux
 # server, its cgroups) is swept by the next boot: only what this file
-# started, found by the pid it wrote and the names it gives.
+# started, found by the pid it wrote and the names it gives. The functions
+# are written for callers that run under set -e: a step that may fail
+# without harm says so.
 
 SESSION_MACHINE=tolvara-session
 SESSION_TMUX=tolvara-session
@@ -137,12 +139,12 @@ sweep_boot() {
     if [ -f "$SESSION_STATE/nspawn.pid" ]; then
         read -r _sweep_boot_pid <"$SESSION_STATE/nspawn.pid"
         if tr '\0' ' ' <"/proc/$_sweep_boot_pid/cmdline" 2>/dev/null | grep -q -- "-M $SESSION_MACHINE "; then
-            kill "$_sweep_boot_pid" 2>/dev/null
+            kill "$_sweep_boot_pid" 2>/dev/null || :
             for _sweep_boot_try in $(seq 1 50); do
                 [ -d "/proc/$_sweep_boot_pid" ] || break
                 sleep 0.1
             done
-            kill -KILL "$_sweep_boot_pid" 2>/dev/null
+            kill -KILL "$_sweep_boot_pid" 2>/dev/null || :
         fi
         rm -f "$SESSION_STATE/nspawn.pid"
     fi
@@ -153,7 +155,7 @@ sweep_boot() {
         for _sweep_boot_hierarchy in unified systemd; do
             [ -d "/sys/fs/cgroup/$_sweep_boot_hierarchy/$SESSION_CGROUP" ] || continue
             find "/sys/fs/cgroup/$_sweep_boot_hierarchy/$SESSION_CGROUP" -depth -type d \
-                -exec rmdir {} \; 2>/dev/null
+                -exec rmdir {} \; 2>/dev/null || :
         done
         [ -d "/sys/fs/cgroup/unified/$SESSION_CGROUP" ] || [ -d "/sys/fs/cgroup/systemd/$SESSION_CGROUP" ] ||
             return 0
@@ -229,7 +231,7 @@ logout_of() {
     rm -f "$(root_path /etc/systemd/system/console-getty.service.d/autologin.conf)"
     in_root systemctl daemon-reload
     in_root systemctl stop console-getty.service
-    in_root loginctl terminate-user "$1" 2>/dev/null
+    in_root loginctl terminate-user "$1" 2>/dev/null || :
     rm -f "$(root_path "/run/tolvara-session/$1/ready")"
 }
 
@@ -256,7 +258,7 @@ in_session() {
 
 poweroff_root() {
     if [ -n "${ROOT_PID:-}" ] && [ -d "/proc/$ROOT_PID" ]; then
-        in_root systemctl poweroff 2>/dev/null
+        in_root systemctl poweroff 2>/dev/null || :
         for _poweroff_root_try in $(seq 1 100); do
             [ -d "/proc/$ROOT_PID" ] || break
             sleep 0.1

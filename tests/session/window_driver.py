@@ -21,33 +21,11 @@ import time
 
 import pyatspi
 
+from accessible_nodes import application_named, do_action, find, has_state
+
 
 def tolvara():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for index in range(desktop.childCount):
-        app = desktop.getChildAtIndex(index)
-        if app is not None and app.name == "Tolvara":
-            return app
-    return None
-
-
-def find(node, matches):
-    if node is None:
-        return None
-    try:
-        if matches(node):
-            return node
-        # A drop-down list's items (256 for an octet) are never what is looked for.
-        if node.getRole() == pyatspi.ROLE_COMBO_BOX:
-            return None
-        children = [node.getChildAtIndex(index) for index in range(node.childCount)]
-    except Exception:  # an object that went away while being read
-        return None
-    for child in children:
-        found = find(child, matches)
-        if found is not None:
-            return found
-    return None
+    return application_named(lambda name: name == "Tolvara")
 
 
 def waiting_for(seconds, matches):
@@ -60,17 +38,8 @@ def waiting_for(seconds, matches):
     return None
 
 
-def has_state(node, state):
-    return state in node.getState().getStates()
-
-
 def press(node):
-    action = node.queryAction()
-    for index in range(action.nActions):
-        if action.getName(index) == "Press":
-            action.doAction(index)
-            return True
-    return False
+    return do_action(node, ("Press",))
 
 
 def button_named(name):
