@@ -185,14 +185,21 @@ read_facts_until() {
 
 # read_device_facts again until its facts are settled, for about a second
 # (on Debian 12's NetworkManager the first answer always is); after that
-# the last answer stands. Same status as read_device_facts. Sets the dev_*
-# facts, ipv4 and octet, and deadline_cs, now_cs and left_bound.
+# the last answer stands. A read that the second's last moments cut short
+# (on a loaded machine) says nothing of NetworkManager and leaves no
+# answer: it is read once more, whole. Same status as read_device_facts.
+# Sets the dev_* facts, ipv4 and octet, and deadline_cs, now_cs and
+# left_bound.
 read_settled_device_facts() {
     read_device_facts "$1" || return
     device_facts_settled && return 0
     sleep "$SETTLE_PAUSE"
     read_facts_until "$1" "$SETTLE_WAIT_CS" $((SETTLE_READS - 1)) device_facts_settled
     _read_settled_device_facts_status=$?
+    if [ "$_read_settled_device_facts_status" -eq "$TIMED_OUT" ] && [ "$left_bound" != "$READ_BOUND" ]; then
+        read_device_facts "$1"
+        return
+    fi
     [ "$_read_settled_device_facts_status" -eq "$STILL_CHANGING" ] || return "$_read_settled_device_facts_status"
 }
 

@@ -217,6 +217,14 @@ answers_for Wired "" auto "" "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
 run enableDHCP.vbs
 check "automatic, but without a lease: the switch is made" \
     equals "$(line0 enableDHCP.dat) $(grep -c -e '^connection|modify|' -e '^device|reapply|' "$answers/nmcli.log")" "成功 2"
+# Its facts never settle (a gateway, no address): a read the settling
+# wait's end cuts short is read again whole, not taken for a NetworkManager
+# that does not answer.
+answers_for Wired "" auto "" "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
+: >"$answers/device-tst0.2.hang"
+run enableDHCP.vbs
+check "a settling read cut short by the wait's end: read again, the switch made" \
+    equals "$(line0 enableDHCP.dat) $(grep -c '^device tst0$' "$answers/nm_read.log")" "成功 3"
 
 static_change_to 192.0.2.170
 answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.150/24 auto "" 192.0.2.150

@@ -66,10 +66,17 @@ adapter_on_lease() {
     adapter_addresses | grep -q "^$LINK_NET\.1[0-4][0-9]/24$"
 }
 
-# ipv4.method of the profile the adapter runs, as saved.
+# ipv4.method of the profile the adapter runs, as NetworkManager holds it.
 adapter_method() {
     in_root sh -c 'uuid=$(nmcli -g GENERAL.CON-UUID device show "$1") && nmcli -g ipv4.method connection show "$uuid"' \
         sh "$ADAPTER"
+}
+
+# ipv4.method of that profile in its file on disk (empty when it was never saved).
+adapter_saved_method() {
+    in_root sh -c 'uuid=$(nmcli -g GENERAL.CON-UUID device show "$1") &&
+        file=$(nmcli -g GENERAL.FILENAME connection show "$uuid") && [ -f "$file" ] &&
+        sed -n "/^\[ipv4\]/,/^\[/ s/^method=//p" "$file"' sh "$ADAPTER"
 }
 
 # The desktop a person logs in to, in USER's session: an X server and the
@@ -142,6 +149,14 @@ expect_method() {
     [ "$_expect_method" = "$1" ] || journey_failed "the profile's ipv4.method is $_expect_method, not $1"
 }
 
+# The method, and the same in the profile's file: the change was saved.
+expect_saved_method() {
+    expect_method "$1" || return 1
+    _expect_saved_method=$(adapter_saved_method)
+    [ "$_expect_saved_method" = "$1" ] ||
+        journey_failed "the profile's file says method=${_expect_saved_method:-(nothing)}, not $1"
+}
+
 expect_lease() {
     for _expect_lease_try in $(seq 1 50); do
         adapter_on_lease && [ "$(adapter_addresses | wc -l)" = 1 ] && return 0
@@ -193,12 +208,12 @@ NO_LEASE=$(printf '警告\tDHCPサーバーから時間内にゲートウェイ�
 
 journey_netdev_static_change() {
     change_host_part alice 150 "$CHANGED" || return 1
-    expect_addresses "$LINK_NET.150/24" && expect_method manual
+    expect_addresses "$LINK_NET.150/24" && expect_saved_method manual
 }
 
 journey_netdev_dhcp_switch() {
     switch_to_dhcp alice "$SWITCHED" || return 1
-    expect_method auto && expect_lease
+    expect_saved_method auto && expect_lease
 }
 
 journey_netdev_address_held() {
@@ -214,7 +229,7 @@ journey_netdev_address_held() {
 
 journey_asked_static_change() {
     answering bob password change_host_part bob 151 "$CHANGED" || return 1
-    expect_addresses "$LINK_NET.151/24" && expect_method manual && expect_asked 1
+    expect_addresses "$LINK_NET.151/24" && expect_saved_method manual && expect_asked 1
 }
 
 journey_asked_wrong_password() {
@@ -235,7 +250,7 @@ journey_asked_no_lease_restores() {
 
 journey_asked_dhcp_switch() {
     answering bob password switch_to_dhcp bob "$SWITCHED" || return 1
-    expect_method auto && expect_lease && expect_asked 1
+    expect_saved_method auto && expect_lease && expect_asked 1
 }
 
 journey_asked_cancelled() {
@@ -248,12 +263,12 @@ journey_asked_cancelled() {
 
 journey_sudo_static_change() {
     change_host_part admin 154 "$CHANGED" || return 1
-    expect_addresses "$LINK_NET.154/24" && expect_method manual
+    expect_addresses "$LINK_NET.154/24" && expect_saved_method manual
 }
 
 journey_sudo_dhcp_switch() {
     switch_to_dhcp admin "$SWITCHED" || return 1
-    expect_method auto && expect_lease
+    expect_saved_method auto && expect_lease
 }
 
 # The journeys of each user, in the order they run (tools/test-session.sh).
