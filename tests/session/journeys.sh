@@ -75,7 +75,7 @@ adapter_method() {
 # ipv4.method of that profile in its file on disk (empty when it was never saved).
 adapter_saved_method() {
     in_root sh -c 'uuid=$(nmcli -g GENERAL.CON-UUID device show "$1") &&
-        file=$(nmcli -g GENERAL.FILENAME connection show "$uuid") && [ -f "$file" ] &&
+        file=$(grep -l -x "uuid=$uuid" /etc/NetworkManager/system-connections/*.nmconnection) &&
         sed -n "/^\[ipv4\]/,/^\[/ s/^method=//p" "$file"' sh "$ADAPTER"
 }
 
