@@ -55,6 +55,7 @@ if already_automatic; then
 fi
 
 uuid=$dev_uuid
+added_profile=no
 if [ -z "$uuid" ] && [ "$dev_type" = ethernet ]; then
     # nmcli says: Connection 'NAME' (UUID) successfully added.
     empty_file "$DATA/.added"
@@ -67,12 +68,18 @@ if [ -z "$uuid" ] && [ "$dev_type" = ethernet ]; then
     uuid=${uuid%%)*}
     quote_value "$added"
     valid_uuid "$uuid" || fail "connection add for $device named no profile: $quoted"
+    added_profile=yes
 fi
 valid_uuid "$uuid" || fail "$device runs no profile, and only a wired device is given one of its own"
 
 hold_change_signals
-profile_change nmcli connection modify "$uuid" ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns "" \
-    >/dev/null || command_failed "connection modify of $uuid" "$?" "$modify_bound"
+# A profile just added is automatic already, with nothing manual to clear.
+# Changing it again would only have polkit ask the person once more: it
+# keeps an answer for the process that asked, and each nmcli is another.
+if [ "$added_profile" = no ]; then
+    profile_change nmcli connection modify "$uuid" ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns "" \
+        >/dev/null || command_failed "connection modify of $uuid" "$?" "$modify_bound"
+fi
 # Activation without waiting: the lease may take its time.
 apply_profile "$device" "$uuid" 0
 release_change_signals

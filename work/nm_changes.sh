@@ -8,9 +8,7 @@
 
 # Seconds a change may take. A change may wait for the person to type a
 # password into the desktop's polkit agent: CHANGE_BOUND is for a change
-# that polkit may ask about, and only until the first such change has been
-# answered (the answer is kept for the others of its kind); every other
-# change gets QUICK_CHANGE_BOUND.
+# that polkit may ask about; every other change gets QUICK_CHANGE_BOUND.
 CHANGE_BOUND=90
 QUICK_CHANGE_BOUND=10
 # Seconds nmcli waits for an activation that a static change starts; below
@@ -30,8 +28,8 @@ ask_permissions() {
 # Sets modify_bound (adding and changing profiles) and apply_bound
 # (reapplying and activating them) from ask_permissions' answer:
 # CHANGE_BOUND where polkit may ask the person ("auth"), QUICK_CHANGE_BOUND
-# where it answers by itself ("yes", "no"). Without an answer, the first
-# change (modify_bound) may be a prompt and the rest may not.
+# where it answers by itself ("yes", "no"). Without an answer, a profile's
+# change (modify_bound) may be a prompt and applying it may not.
 change_bounds() {
     modify_bound=$CHANGE_BOUND
     apply_bound=$QUICK_CHANGE_BOUND
@@ -52,11 +50,11 @@ change_bounds() {
 }
 
 # Runs a change of NetworkManager's profiles (connection add, modify) under
-# modify_bound; once one has been answered, polkit keeps that answer and
-# asks no more.
+# modify_bound. polkit keeps an answer for the process that asked, not for
+# the session: each nmcli is asked about again, so a script makes at most
+# one such change.
 profile_change() {
-    bounded_change "$modify_bound" "$@" || return
-    modify_bound=$QUICK_CHANGE_BOUND
+    bounded_change "$modify_bound" "$@"
 }
 
 # A change's steps from the profile to the device are not cut by the

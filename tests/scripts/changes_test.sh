@@ -148,6 +148,16 @@ run enableDHCP.vbs
 check "a switch to DHCP NetworkManager refuses: failure" equals "$(line0 enableDHCP.dat)" "失敗"
 check "... naming the step" said "connection modify of $uuid failed with status 4"
 
+# A wired device without a profile is given one, automatic from the start:
+# one profile change, so that polkit asks the person once, not twice.
+rm -f "$answers/"*
+printf '%s\n' 'GENERAL.TYPE:ethernet' 'GENERAL.STATE:30 (disconnected)' >"$answers/device-tst0.txt"
+device_answer Wired 192.0.2.150/24 auto "" 192.0.2.150 >"$answers/device-tst0.after.txt"
+run enableDHCP.vbs
+check "no profile: the switch gives it one, automatic, and changes it no more" \
+    equals "$(line0 enableDHCP.dat) $(grep -c '^connection|add|.*|ipv4.method|auto|' "$answers/nmcli.log") $(modified | wc -l)" \
+    "成功 1 0"
+
 # Exchange files the tool did not write: an index or a list entry that names
 # no adapter, or would be an option, a path or code, changes nothing.
 cp "$data/networkAdapterList.dat" "$root/list.good"

@@ -338,11 +338,10 @@ auth|auth|$CHANGE_BOUND/$CHANGE_BOUND
 no|no|$QUICK_CHANGE_BOUND/$QUICK_CHANGE_BOUND
 ||$CHANGE_BOUND/$QUICK_CHANGE_BOUND
 PERMISSIONS
+# polkit keeps an answer for the process that asked: another nmcli may be
+# asked again, and gets the time to type a password too.
 modify_bound=$CHANGE_BOUND
 profile_change true
-check "once a change polkit asked about is answered, the next is quick" test "$modify_bound" = "$QUICK_CHANGE_BOUND"
-modify_bound=$CHANGE_BOUND
-profile_change false
-check "... but not while it was refused" test "$modify_bound" = "$CHANGE_BOUND"
+check "a change polkit asked about leaves the next one the time to ask" test "$modify_bound" = "$CHANGE_BOUND"
 
 finish_checks "helpers"

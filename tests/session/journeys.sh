@@ -259,6 +259,24 @@ journey_asked_cancelled() {
     expect_method auto && expect_lease && expect_asked 1 && journal_says bob "$since" "not authorised"
 }
 
+# The adapter with no profile at all: the one it ran is deleted (NetworkManager
+# then makes no automatic one again), and the window started anew.
+journey_asked_no_profile() {
+    in_root sh -c 'uuid=$(nmcli -g GENERAL.CON-UUID device show "$1") && nmcli connection delete "$uuid" >/dev/null' \
+        sh "$ADAPTER" || { journey_failed "cannot delete the profile of $ADAPTER"; return 1; }
+    for _no_profile_try in $(seq 1 50); do
+        [ -z "$(in_root nmcli -g GENERAL.CON-UUID device show "$ADAPTER")" ] && break
+        sleep 0.1
+    done
+    close_tool bob
+    launch_from_menu bob || return 1
+    answering bob password switch_to_dhcp bob "$SWITCHED" || return 1
+    _no_profile_name=$(in_root nmcli -g GENERAL.CONNECTION device show "$ADAPTER")
+    [ "$_no_profile_name" = "$ADAPTER" ] ||
+        { journey_failed "the adapter runs \"$_no_profile_name\", not a profile named after it"; return 1; }
+    expect_saved_method auto && expect_lease && expect_asked 1
+}
+
 # ---- An administrator, in sudo: never asked.
 
 journey_sudo_static_change() {
@@ -275,6 +293,7 @@ journey_sudo_dhcp_switch() {
 # shellcheck disable=SC2034
 NETDEV_JOURNEYS="netdev_static_change netdev_dhcp_switch netdev_address_held"
 # shellcheck disable=SC2034
-ASKED_JOURNEYS="asked_static_change asked_wrong_password asked_no_lease_restores asked_dhcp_switch asked_cancelled"
+ASKED_JOURNEYS="asked_static_change asked_wrong_password asked_no_lease_restores asked_dhcp_switch \
+asked_cancelled asked_no_profile"
 # shellcheck disable=SC2034
 SUDO_JOURNEYS="sudo_static_change sudo_dhcp_switch"
