@@ -88,7 +88,7 @@ def interrupted(_signum, _frame):
 def rebuild(build, mutant):
     """Puts the source file as it is now where the tests find it."""
     if mutant.file.startswith('work/programs/'):
-        built = subprocess.run(['cmake', '--build', build, '--target', 'nm_read', 'tolvara_unit_tests'],
+        built = subprocess.run(['cmake', '--build', build, '--target', 'nm_read', 'nm_write', 'tolvara_unit_tests'],
                                capture_output=True, text=True)
         if built.returncode != 0:
             print(built.stdout[-2000:] + built.stderr[-2000:], file=sys.stderr)

@@ -54,34 +54,15 @@ if already_automatic; then
     exit 0
 fi
 
-uuid=$dev_uuid
-added_profile=no
-if [ -z "$uuid" ] && [ "$dev_type" = ethernet ]; then
-    # nmcli says: Connection 'NAME' (UUID) successfully added.
-    empty_file "$DATA/.added"
-    profile_change nmcli connection add type ethernet ifname "$device" con-name "$device" \
-        autoconnect yes ipv4.method auto >>"$DATA/.added" ||
-        command_failed "connection add for $device" "$?" "$modify_bound"
-    added=''
-    IFS= read -r added <"$DATA/.added" || :
-    uuid=${added##*(}
-    uuid=${uuid%%)*}
-    quote_value "$added"
-    valid_uuid "$uuid" || fail "connection add for $device named no profile: $quoted"
-    added_profile=yes
-fi
-valid_uuid "$uuid" || fail "$device runs no profile, and only a wired device is given one of its own"
-
-hold_change_signals
-# A profile just added is automatic already, with nothing manual to clear.
-# Changing it again would only have polkit ask the person once more: it
-# keeps an answer for the process that asked, and each nmcli is another.
-if [ "$added_profile" = no ]; then
-    profile_change nmcli connection modify "$uuid" ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns "" \
-        >/dev/null || command_failed "connection modify of $uuid" "$?" "$modify_bound"
-fi
 # Activation without waiting: the lease may take its time.
-apply_profile "$device" "$uuid" 0
+hold_change_signals
+if [ -z "$dev_uuid" ] && [ "$dev_type" = ethernet ]; then
+    # Added automatic from the start, with nothing manual to clear.
+    make_change 0 add-automatic "$device"
+else
+    valid_uuid "$dev_uuid" || fail "$device runs no profile, and only a wired device is given one of its own"
+    make_change 0 automatic "$device" "$dev_uuid"
+fi
 release_change_signals
 
 write_result enableDHCP.dat "$RESULT_SUCCESS"

@@ -173,10 +173,7 @@ for server in $dns; do
 done
 
 hold_change_signals
-profile_change nmcli connection modify "$uuid" ipv4.method manual ipv4.addresses "$addresses" \
-    ipv4.gateway "$gateway" ipv4.dns "$dns_servers" >/dev/null ||
-    command_failed "connection modify of $uuid" "$?" "$modify_bound"
-apply_profile "$device" "$uuid"
+make_change "$ACTIVATION_WAIT" static "$device" "$uuid" "$addresses" "$gateway" "$dns_servers"
 release_change_signals
 address_shown "$device" "$requested"
 shown_status=$?

@@ -1,7 +1,7 @@
 # Changing NetworkManager's profiles and devices: how long a change may
-# wait (polkit may ask the person for a password), the change of a
-# profile, the signals a change is not cut by, and applying a profile to
-# its device. Sourced after script_common.sh.
+# wait (polkit may ask the person for a password), the signals a change is
+# not cut by, and the change itself, from the profile to the device.
+# Sourced after script_common.sh.
 
 # Its variables are set and read across the files a script sources.
 # shellcheck disable=SC2034,SC2154
@@ -11,8 +11,7 @@
 # that polkit may ask about; every other change gets QUICK_CHANGE_BOUND.
 CHANGE_BOUND=90
 QUICK_CHANGE_BOUND=10
-# Seconds nmcli waits for an activation that a static change starts; below
-# QUICK_CHANGE_BOUND, so that nmcli reports it rather than the bound.
+# Seconds the writer waits for an activation that a static change starts.
 ACTIVATION_WAIT=8
 
 # Asks NetworkManager, in the background, which of its changes polkit would
@@ -49,14 +48,6 @@ change_bounds() {
     [ "$_change_bounds_apply" != auth ] || apply_bound=$CHANGE_BOUND
 }
 
-# Runs a change of NetworkManager's profiles (connection add, modify) under
-# modify_bound. polkit keeps an answer for the process that asked, not for
-# the session: each nmcli is asked about again, so a script makes at most
-# one such change.
-profile_change() {
-    bounded_change "$modify_bound" "$@"
-}
-
 # A change's steps from the profile to the device are not cut by the
 # hang-up and termination signals a session's end sends before it kills:
 # cut between them, the profile holds an address the device does not run,
@@ -70,19 +61,40 @@ release_change_signals() {
     trap - HUP TERM
 }
 
-# Makes the profile's changes take effect on the device, under apply_bound.
-# Reapply keeps the link up; a device that runs another profile, or none, is
-# given this one (waiting at most $3 seconds; 0 returns once NetworkManager
-# took the request). A reapply that NetworkManager did not answer in time
-# ends it: activating instead would wait as long again. Ends the script
-# with the reason when the change does not take (setting command_error on
-# its way).
-apply_profile() {
-    bounded_change "$apply_bound" nmcli device reapply "$1" >/dev/null
-    _apply_profile_status=$?
-    [ "$_apply_profile_status" -ne 0 ] || return 0
-    [ "$_apply_profile_status" -ne "$TIMED_OUT" ] ||
-        command_failed "device reapply of $1" "$_apply_profile_status" "$apply_bound"
-    bounded_change "$apply_bound" nmcli --wait "${3:-$ACTIVATION_WAIT}" connection up "$2" ifname "$1" >/dev/null ||
-        command_failed "connection up of $2 on $1" "$?" "$apply_bound"
+# Makes a change with ./nm_write (work/programs/), in one process: MODE and
+# its arguments (static DEVICE UUID ADDRESSES GATEWAY DNS, automatic
+# DEVICE UUID, add-automatic DEVICE), the profile's change saved, then
+# applied to the device: reapplied, which keeps the link up, or where the
+# device runs another profile or none, activated, waiting at most WAIT
+# seconds (0: until NetworkManager took the request). polkit keeps an
+# answer for the process that asked, so the person is asked once for the
+# whole change. The profile's change waits at most modify_bound, the
+# device's apply_bound; within's bound is a last resort past both. Ends
+# the script with the reason when the change fails, naming the step the
+# writer was at (its step lines are in data/.change), and sets
+# command_error on its way. Sets added_uuid to the profile add-automatic
+# added.
+make_change() {
+    _make_change_wait=$1
+    shift
+    empty_file "$DATA/.change"
+    bounded_change "$((modify_bound + 3 * apply_bound + _make_change_wait))" ./nm_write \
+        --change-timeout "$modify_bound" --apply-timeout "$apply_bound" --wait "$_make_change_wait" "$@" \
+        >>"$DATA/.change"
+    _make_change_status=$?
+    _make_change_step=''
+    added_uuid=''
+    while IFS= read -r _make_change_line; do
+        case $_make_change_line in
+            "added "*) added_uuid=${_make_change_line#added } ;;
+            *) _make_change_step=$_make_change_line ;;
+        esac
+    done <"$DATA/.change"
+    [ "$_make_change_status" -ne 0 ] || return 0
+    case $_make_change_step in
+        reapply) command_failed "device reapply of $2" "$_make_change_status" "$apply_bound" ;;
+        activate) command_failed "connection up of ${3:-$added_uuid} on $2" "$_make_change_status" "$apply_bound" ;;
+    esac
+    [ "$1" != add-automatic ] || command_failed "connection add for $2" "$_make_change_status" "$modify_bound"
+    command_failed "connection modify of $3" "$_make_change_status" "$modify_bound"
 }

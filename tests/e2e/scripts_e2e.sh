@@ -296,9 +296,8 @@ two_addresses "198.51.100.21/24"
 # --- a change cut short -----------------------------------------------------------
 # A session's end sends TERM (and HUP), then KILL: at any moment of a static
 # change, the profile and the device end up agreeing, or the view says
-# they do not. (The script holds TERM between the two steps, but nmcli
-# handles TERM itself: one that reaches nmcli in the middle of a step can
-# still cut it, as measured once on NetworkManager 1.52.)
+# they do not. (The script holds TERM during the change, and the writer,
+# which makes it in one process, ignores it too.)
 profile_and_device_agree() {
     [ "$(nm_field lan1 ipv4.addresses)" = "$(kernel_address lan1)" ]
 }
@@ -454,29 +453,32 @@ as_whom=allowed
 start_folder_for "$SANDBOX_ALLOWED_USER"
 
 # --- NetworkManager stops answering part-way through a change ----------------
-# The stand-in for nmcli (ahead on PATH) and for the reader (in work/) stops
-# answering after a chosen step (or from the first call): each change still
+# The stand-in for the reader and the writer (in work/) stops answering
+# after a chosen step (or from the first call): each change still
 # ends within 20 s with its failure word, and once NetworkManager answers
 # again the old address goes back as the tool's restore would put it.
 stall=$root/stall
 mkdir -p "$stall"
-cp "$here/stalling_stand_in" "$stall/nmcli"
-cp "$work/nm_read" "$stall/nm_read"
+cp "$work/nm_read" "$work/nm_write" "$stall/"
 chown -R "$SANDBOX_ALLOWED_USER:" "$stall"
 # Runs a script as run_script does, with the stand-ins in place.
 run_stalling() {
     printf 'true\r\n' >"$data/executeFlag.dat"
     cp "$here/stalling_stand_in" "$work/nm_read"
-    "$as_user" "$as_whom" sh -c 'PATH=$4:$PATH TOLVARA_STALL_DIR=$4; export TOLVARA_STALL_DIR; cd "$1" && exec "$2" "$3"' \
+    cp "$here/stalling_stand_in" "$work/nm_write"
+    "$as_user" "$as_whom" sh -c 'TOLVARA_STALL_DIR=$4; export TOLVARA_STALL_DIR; cd "$1" && exec "$2" "$3"' \
         sh "$work" "$root/wscript" "$1" "$stall" >/dev/null 2>"$root/why"
-    cp "$stall/nm_read" "$work/nm_read"
+    cp "$stall/nm_read" "$stall/nm_write" "$work/"
 }
 # stall_case SCRIPT RESULT_FILE STEP: runs SCRIPT with NetworkManager
-# silent after the call matching STEP ("first": from the first call).
+# silent after the call matching STEP ("first": from the first call; "at
+# PATTERN": from the call PATTERN matches).
 stall_case() {
-    rm -f "$stall/stalled" "$stall/stall-after"
+    rm -f "$stall/stalled" "$stall/stall-after" "$stall/stall-at"
     if [ "$3" = first ]; then
         : >"$stall/stalled"
+    elif [ "${3#at }" != "$3" ]; then
+        printf '%s\n' "${3#at }" >"$stall/stall-at"
     else
         printf '%s\n' "$3" >"$stall/stall-after"
     fi
@@ -486,7 +488,7 @@ stall_case() {
     check "NetworkManager silent after [$3]: $1 ends within 20 s (${_stall_took} s)" test "$_stall_took" -le 20
     check "NetworkManager silent after [$3]: $1 reports failure" equals "$(line0 "$2")" "失敗"
     check "... saying NetworkManager did not answer" said "$1" "NetworkManager did not answer "
-    rm -f "$stall/stalled" "$stall/stall-after"
+    rm -f "$stall/stalled" "$stall/stall-after" "$stall/stall-at"
     printf '%s\r\n' "${before%/*}" >"$data/staticIPAddress.dat"
     run_script enableStatic.vbs
     check "... and once it answers again the old address goes back" \
@@ -500,11 +502,11 @@ while IFS='|' read -r script result step; do
 done <<'STEPS'
 enableStatic.vbs|enableStatic.dat|first
 enableStatic.vbs|enableStatic.dat|nm_read * device lan1
-enableStatic.vbs|enableStatic.dat|nmcli connection modify *
-enableStatic.vbs|enableStatic.dat|nmcli device reapply *
+enableStatic.vbs|enableStatic.dat|at nm_write *
+enableStatic.vbs|enableStatic.dat|nm_write *
 enableDHCP.vbs|enableDHCP.dat|first
 enableDHCP.vbs|enableDHCP.dat|nm_read * device lan1
-enableDHCP.vbs|enableDHCP.dat|nmcli connection modify *
+enableDHCP.vbs|enableDHCP.dat|at nm_write *
 STEPS
 rm -f "$stall/stall-after"
 printf '198.51.100.34\r\n' >"$data/staticIPAddress.dat"

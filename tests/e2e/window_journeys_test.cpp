@@ -58,40 +58,37 @@ protected:
 
     QString octets() const { return shownAddress(*form_); }
 
-    // Runs action with NetworkManager silent after the call that matches
-    // pattern ("nmcli ARGUMENTS", "nm_read ARGUMENTS"): the stand-in beside
-    // the test goes first on PATH as nmcli and takes the reader's place in
-    // work/ for the scripts the window runs meanwhile, and goes away
-    // afterwards.
+    // Runs action with NetworkManager silent from the call that matches
+    // pattern ("nm_write ARGUMENTS", "nm_read ARGUMENTS"): the stand-in
+    // beside the test takes the reader's and the writer's places in work/
+    // for the scripts the window runs meanwhile.
     template <typename Action>
-    void withNetworkManagerSilentAfter(const QByteArray& pattern, Action action)
+    void withNetworkManagerSilentFrom(const QByteArray& pattern, Action action)
     {
         folder_.makeDirectory("stall");
-        folder_.writeBytes("stall/stall-after", pattern + '\n');
-        const QString reader = folder_.path("work/nm_read");
-        const QString realReader = folder_.path("stall/nm_read");
-        QFile::remove(realReader);
-        ASSERT_TRUE(QFile::rename(reader, realReader));
-        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/stalling_stand_in", reader));
+        folder_.writeBytes("stall/stall-at", pattern + '\n');
         qputenv("TOLVARA_STALL_DIR", folder_.path("stall").toLocal8Bit());
-        withStandInsFirstOnPath("stall", {{"stalling_stand_in", "nmcli"}}, action);
+        withStandInsInWork("stall", "stalling_stand_in", {"nm_read", "nm_write"}, action);
         qunsetenv("TOLVARA_STALL_DIR");
-        QFile::remove(reader);
-        ASSERT_TRUE(QFile::rename(realReader, reader));
         QFile::remove(folder_.path("stall/stalled"));
     }
 
     // Runs action with a polkit agent there for each change (the stand-in
-    // nmcli beside the test starts one for the process that asks, which
+    // writer beside the test starts one for the process that asks, which
     // answers as answer says: right, wrong or cancel). Returns the agent's
     // log: "SECONDS EVENT" lines.
     template <typename Action>
     QStringList withPromptAnswered(const QByteArray& answer, Action action)
     {
+        folder_.makeDirectory("prompt");
         QFile::remove(folder_.path("prompt/prompts.log"));
+        const QString agent = folder_.path("prompt/prompt_agent.py");
+        QFile::remove(agent);
+        EXPECT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/prompt_agent.py", agent));
         qputenv("TOLVARA_PROMPT_ANSWER", answer);
-        withStandInsFirstOnPath("prompt", {{"prompting_nmcli", "nmcli"}, {"prompt_agent.py", "prompt_agent.py"}},
-                                action);
+        qputenv("TOLVARA_PROMPT_DIR", folder_.path("prompt").toLocal8Bit());
+        withStandInsInWork("prompt", "prompting_writer", {"nm_write"}, action);
+        qunsetenv("TOLVARA_PROMPT_DIR");
         qunsetenv("TOLVARA_PROMPT_ANSWER");
         const std::optional<QByteArray> log = folder_.readBytes("prompt/prompts.log");
         return QString::fromUtf8(log.value_or(QByteArray())).split(u'\n', Qt::SkipEmptyParts);
@@ -102,24 +99,26 @@ protected:
     std::unique_ptr<TForm1> form_;
 
 private:
-    // Runs action with the folder dir first on PATH for the scripts the
-    // window runs meanwhile, holding the stand-ins beside the test, each
-    // copied under the name given (FROM, AS).
+    // Runs action with the stand-in beside the test in place of each of
+    // programs in work/ for the scripts the window runs meanwhile, the
+    // real programs moved to the folder dir; puts them back afterwards.
     template <typename Action>
-    void withStandInsFirstOnPath(const QString& dir,
-                                 std::initializer_list<std::pair<const char*, const char*>> standIns, Action action)
+    void withStandInsInWork(const QString& dir, const QString& standIn, const QStringList& programs, Action action)
     {
         folder_.makeDirectory(dir);
-        for (const auto& [from, as] : standIns) {
-            const QString source = QCoreApplication::applicationDirPath() + u'/' + QString::fromLatin1(from);
-            const QString target = folder_.path(dir + u'/' + QString::fromLatin1(as));
-            QFile::remove(target);
-            ASSERT_TRUE(QFile::copy(source, target)) << source.toStdString();
+        for (const QString& program : programs) {
+            const QString inWork = folder_.path("work/" + program);
+            const QString real = folder_.path(dir + u'/' + program);
+            QFile::remove(real);
+            ASSERT_TRUE(QFile::rename(inWork, real));
+            ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + u'/' + standIn, inWork));
         }
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", folder_.path(dir).toLocal8Bit() + ':' + path);
         action();
-        qputenv("PATH", path);
+        for (const QString& program : programs) {
+            const QString inWork = folder_.path("work/" + program);
+            QFile::remove(inWork);
+            ASSERT_TRUE(QFile::rename(folder_.path(dir + u'/' + program), inWork));
+        }
     }
 
     // The current directory while the test runs.
@@ -221,8 +220,8 @@ TEST_F(WindowJourneyTest, DhcpWithoutAServerPutsTheStaticConfigurationBack)
     EXPECT_TRUE(form_->Button2->isEnabled());
 }
 
-// NetworkManager stops answering once the change has been made to the
-// profile: the failure box still comes within 25 s of the press (the change
+// NetworkManager stops answering as the change is to be made: the failure
+// box still comes within 25 s of the press (the change
 // and the restore that fails after it each end within their bounds), and
 // once NetworkManager answers again the window takes input as before.
 TEST_F(WindowJourneyTest, NetworkManagerSilentDuringAStaticChangeEndsInTheFailureBox)
@@ -233,7 +232,7 @@ TEST_F(WindowJourneyTest, NetworkManagerSilentDuringAStaticChangeEndsInTheFailur
     form_->ComboBox5->setCurrentIndex(70);
     QElapsedTimer clock;
     const LogRecorder log;
-    withNetworkManagerSilentAfter("nmcli connection modify *", [&] {
+    withNetworkManagerSilentFrom("nm_write *", [&] {
         clock.start();
         form_->Button1->click();
     });
@@ -241,7 +240,7 @@ TEST_F(WindowJourneyTest, NetworkManagerSilentDuringAStaticChangeEndsInTheFailur
     // The change and the restore each say that NetworkManager did not answer.
     const QStringList reasons = LogRecorder::texts("tolvara.script");
     ASSERT_EQ(reasons.size(), 2) << reasons.join('\n').toStdString();
-    EXPECT_TRUE(reasons[0].startsWith("enableStatic.vbs: NetworkManager did not answer device reapply of lan1"))
+    EXPECT_TRUE(reasons[0].startsWith("enableStatic.vbs: NetworkManager did not answer connection modify of "))
         << reasons[0].toStdString();
     EXPECT_TRUE(reasons[1].startsWith("enableStatic.vbs: NetworkManager did not answer reading lan1"))
         << reasons[1].toStdString();
@@ -263,7 +262,7 @@ TEST_F(WindowJourneyTest, NetworkManagerSilentDuringADhcpSwitchEndsInTheFailureB
     const QString shown = octets();
     ASSERT_TRUE(form_->Button2->isEnabled());
     QElapsedTimer clock;
-    withNetworkManagerSilentAfter("nmcli connection modify *", [&] {
+    withNetworkManagerSilentFrom("nm_write *", [&] {
         clock.start();
         form_->Button2->click();
     });
@@ -273,8 +272,7 @@ TEST_F(WindowJourneyTest, NetworkManagerSilentDuringADhcpSwitchEndsInTheFailureB
     EXPECT_EQ(octets(), shown);
     EXPECT_EQ(kernelAddress("lan1"), before);
 
-    // The profile was switched, not applied: putting the address back sets
-    // it static again.
+    // Nothing was changed: putting the address back finds it static still.
     form_->Button1->click();
     EXPECT_EQ(lastBox(), QStringLiteral("指定のIPアドレスに変更しました。"));
     EXPECT_EQ(profileField("lan1", "ipv4.method"), "manual");
@@ -323,7 +321,7 @@ TEST_F(RefusedUserTest, SeesTheConfigurationButCannotChangeIt)
 
 // As the user polkit refuses unless an administrator's password is given,
 // with an agent that asks for it (Debian's pkttyagent, registered for the
-// nmcli process that asks, answered through a pseudo-terminal).
+// writer process that asks, answered through a pseudo-terminal).
 using PromptUserTest = WindowJourneyTest;
 
 namespace {

@@ -2,16 +2,16 @@
 # (tests/scripts/stand-ins/): sets root (a temporary folder, removed at the
 # end), data (its work/data/, where one adapter, tst0, is listed and
 # chosen) and answers (TOLVARA_ANSWERS, the stand-ins' folder), copies the
-# scripts of WORK_DIR with the stand-in reader and probe into root/work/,
-# and defines run SCRIPT, line0 FILE, equals and said. The test sets
-# test_name and test_work_dir (WORK_DIR) first.
+# scripts of WORK_DIR with the stand-in reader, writer and probe into
+# root/work/, and defines run SCRIPT, line0 FILE, equals and said. The test
+# sets test_name and test_work_dir (WORK_DIR) first.
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(cd "${test_work_dir:?usage: ${test_name}_test.sh WORK_DIR}" && pwd)
 root=$(mktemp -d "/tmp/tolvara-$test_name.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/work/data" "$root/answers"
 cp "$work/"*.vbs "$work/"*.sh "$work/within" "$root/work/"
-cp "$here/stand-ins/nm_read" "$here/stand-ins/address_probe" "$root/work/"
+cp "$here/stand-ins/nm_read" "$here/stand-ins/nm_write" "$here/stand-ins/address_probe" "$root/work/"
 . "$here/../lib/check.sh"
 data=$root/work/data
 answers=$root/answers
@@ -20,10 +20,10 @@ export TOLVARA_ANSWERS
 printf 'tst0 - イーサネット\r\n' >"$data/networkAdapterList.dat"
 printf '1\r\n' >"$data/selectedNetworkAdapterIndex.dat"
 
-# Runs SCRIPT as the tool does, the stand-in nmcli first on PATH; its
-# reasons go to $root/why and its status is the function's.
+# Runs SCRIPT as the tool does (the stand-ins in its work/); its reasons
+# go to $root/why and its status is the function's.
 run() {
-    (cd "$root/work" && PATH="$here/stand-ins:$PATH" sh "./$1") >/dev/null 2>"$root/why"
+    (cd "$root/work" && sh "./$1") >/dev/null 2>"$root/why"
 }
 
 line0() {

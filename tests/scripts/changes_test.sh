@@ -1,6 +1,6 @@
 #!/bin/sh
 # The two change scripts on answers as the reader prints them and a
-# stand-in nmcli that records each change (no NetworkManager, no network):
+# stand-in writer that records each change (no NetworkManager, no network):
 # a static change replaces the address the view shows and keeps the others;
 # the settings kept for the way back to static hold every address, survive
 # a second switch to DHCP and a failed change, and are written whole; a
@@ -48,8 +48,9 @@ answers_for() {
 }
 
 said_either() { grep -q -F -e "$1" -e "$2" "$root/why" || { echo "     said: $(cat "$root/why")"; return 1; }; }
-# The profile change the stand-in nmcli was asked for.
-modified() { grep '^connection|modify|' "$answers/nmcli.log"; }
+# The changes the stand-in writer was asked for, and how many.
+modified() { grep -e '^static|' -e '^automatic|' "$answers/nm_write.log"; }
+changes() { if [ -e "$answers/nm_write.log" ]; then grep -c '' "$answers/nm_write.log"; else echo 0; fi; }
 static_change_to() { printf '%s\r\n' "$1" >"$data/staticIPAddress.dat"; }
 
 # --- a static change replaces the address shown, and only that one --------
@@ -59,35 +60,35 @@ answers_for Wired "10.1.2.3/8 192.0.2.60/24" manual "192.0.2.60/24 10.1.2.3/8" "
 run enableStatic.vbs
 check "two addresses: the change succeeds" equals "$(line0 enableStatic.dat)" "成功"
 check "... replacing the profile's first, the other kept with its prefix" equals "$(modified)" \
-    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.61/24,10.1.2.3/8|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+    "static|tst0|$uuid|192.0.2.61/24,10.1.2.3/8|192.0.2.1|192.0.2.53,192.0.2.54|"
 
 static_change_to 10.1.2.4
 answers_for Wired "192.0.2.60/24 10.1.2.3/8" manual "10.1.2.3/8 192.0.2.60/24" "" -- \
     Wired "192.0.2.60/24 10.1.2.4/8" manual "10.1.2.4/8 192.0.2.60/24"
 run enableStatic.vbs
 check "two addresses the other way round: the first replaced with its own prefix" equals "$(modified)" \
-    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|10.1.2.4/8,192.0.2.60/24|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+    "static|tst0|$uuid|10.1.2.4/8,192.0.2.60/24|192.0.2.1|192.0.2.53,192.0.2.54|"
 
 # A name that holds a line break and a field, as the reader prints it.
 static_change_to 192.0.2.61
 answers_for 'x\x0AIP4.DNS[1]:6.6.6.6' 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
 run enableStatic.vbs
 check "a hostile name: the device's own DNS servers and prefix are written" equals "$(modified)" \
-    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.61/24|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+    "static|tst0|$uuid|192.0.2.61/24|192.0.2.1|192.0.2.53,192.0.2.54|"
 
 static_change_to 192.0.2.151
 answers_for Wired "10.9.9.9/8 192.0.2.150/24" auto 10.9.9.9/8 192.0.2.150 -- \
     Wired "10.9.9.9/8 192.0.2.151/24" manual "192.0.2.151/24 10.9.9.9/8"
 run enableStatic.vbs
 check "from DHCP: the lease's prefix, the profile's own address kept" equals "$(modified)" \
-    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.151/24,10.9.9.9/8|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+    "static|tst0|$uuid|192.0.2.151/24,10.9.9.9/8|192.0.2.1|192.0.2.53,192.0.2.54|"
 
 # The address the device already runs as its static one: nothing to change.
 static_change_to 192.0.2.60
 answers_for Wired "10.1.2.3/8 192.0.2.60/24" manual "192.0.2.60/24 10.1.2.3/8" "" -- Wired "" manual ""
 run enableStatic.vbs
 check "the address it runs already: success, no change asked for" \
-    equals "$(line0 enableStatic.dat) $(cat "$answers/nmcli.log" 2>/dev/null)" "成功 "
+    equals "$(line0 enableStatic.dat) $(changes)" "成功 0"
 
 # The profile's first address is the one asked for, but the device does not
 # run it (a change cut short): the change is made, not taken as done.
@@ -95,7 +96,7 @@ static_change_to 192.0.2.61
 answers_for Wired 192.0.2.60/24 manual 192.0.2.61/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
 run enableStatic.vbs
 check "the profile holds the address, the device does not: the change is made" \
-    equals "$(line0 enableStatic.dat) $(grep -c '^device|reapply|tst0|' "$answers/nmcli.log")" "成功 1"
+    equals "$(line0 enableStatic.dat) $(changes)" "成功 1"
 
 # Addresses refused before anything changes: held by another host, the
 # network's or broadcast address, and what the tool never writes.
@@ -105,15 +106,15 @@ static_change_to 192.0.2.61
 run enableStatic.vbs
 check "an address another host holds: refused" equals "$(line0 enableStatic.dat)" "失敗"
 check "... naming the holder" said "192.0.2.61 is held by another host on tst0 (hardware address 52:54:00:aa:bb:cc)"
-check "... before any change" test ! -e "$answers/nmcli.log"
+check "... before any change" test ! -e "$answers/nm_write.log"
 rm -f "$answers/probe-holder"
 while IFS='|' read -r requested why; do
     static_change_to "$requested"
-    rm -f "$answers/nmcli.log"
+    rm -f "$answers/nm_write.log"
     run enableStatic.vbs
     check "[$requested]: refused" equals "$(line0 enableStatic.dat)" "失敗"
     check "... saying why" said "$why"
-    check "... before any change" test ! -e "$answers/nmcli.log"
+    check "... before any change" test ! -e "$answers/nm_write.log"
 done <<'REFUSED'
 192.0.2.255|is the network or broadcast address of its /24
 192.0.2.0|is the network or broadcast address of its /24
@@ -130,11 +131,13 @@ static_change_to 192.0.2.61
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
 : >"$answers/hang-up-at-modify"
 run enableStatic.vbs
-check "HUP and TERM at the profile's change: the device's follows" grep -q '^device|reapply|tst0|' "$answers/nmcli.log"
+check "HUP and TERM at the profile's change: the change is carried through" \
+    equals "$(line0 enableStatic.dat) $(test -e "$answers/changed" && echo applied)" "成功 applied"
 answers_for Wired 192.0.2.150/24 manual 192.0.2.150/24 "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
 : >"$answers/hang-up-at-modify"
 run enableDHCP.vbs
-check "... and so in a switch to DHCP" grep -q '^device|reapply|tst0|' "$answers/nmcli.log"
+check "... and so in a switch to DHCP" \
+    equals "$(line0 enableDHCP.dat) $(test -e "$answers/changed" && echo applied)" "成功 applied"
 
 # A NetworkManager that does not answer the first read, and a change it refuses.
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
@@ -143,20 +146,46 @@ run enableStatic.vbs
 check "no answer in time: failure" equals "$(line0 enableStatic.dat)" "失敗"
 check "... saying NetworkManager did not answer" said "NetworkManager did not answer reading tst0 from NetworkManager within 10 s"
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
-echo 4 >"$answers/nmcli.status"
+echo 4 >"$answers/nm_write.status"
 run enableDHCP.vbs
 check "a switch to DHCP NetworkManager refuses: failure" equals "$(line0 enableDHCP.dat)" "失敗"
 check "... naming the step" said "connection modify of $uuid failed with status 4"
 
-# A wired device without a profile is given one, automatic from the start:
-# one profile change, so that polkit asks the person once, not twice.
+# A change that fails is named by the step the writer was at, with the
+# reason its status and message give.
+permission_denied='Error: org.freedesktop.NetworkManager.Settings.PermissionDenied: Insufficient privileges'
+while IFS='|' read -r script at status message why; do
+    result=''
+    answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
+    static_change_to 192.0.2.61
+    echo "$status" >"$answers/nm_write.status"
+    echo "$at" >"$answers/nm_write.step"
+    [ -z "$message" ] || echo "$message" >"$answers/nm_write.error"
+    [ "$script" != add ] || printf '%s\n' 'GENERAL.TYPE:ethernet' 'GENERAL.STATE:30 (disconnected)' >"$answers/device-tst0.txt"
+    case $script in
+        static) run enableStatic.vbs || result=$(line0 enableStatic.dat) ;;
+        *) run enableDHCP.vbs || result=$(line0 enableDHCP.dat) ;;
+    esac
+    check "[$script failing at $at, status $status]: failure" equals "$result" "失敗"
+    check "... saying so" said "$why"
+done <<CASES
+static|profile|142||NetworkManager did not answer connection modify of $uuid within 90 s
+static|profile|1|$permission_denied|connection modify of $uuid not authorised: polkit refused it
+static|reapply|142||NetworkManager did not answer device reapply of tst0 within 10 s
+static|activate|4||connection up of $uuid on tst0 failed with status 4
+automatic|reapply|8||device reapply of tst0: NetworkManager is not running
+add|profile|10||connection add for tst0: the device or its profile is gone
+add|activate|1|$permission_denied|connection up of 5d3c1e5b-7a11-4d3c-9a51-0b0e6a0c2f51 on tst0 not authorised
+CASES
+
+# A wired device without a profile is given one, automatic from the start,
+# in the one change.
 rm -f "$answers/"*
 printf '%s\n' 'GENERAL.TYPE:ethernet' 'GENERAL.STATE:30 (disconnected)' >"$answers/device-tst0.txt"
 device_answer Wired 192.0.2.150/24 auto "" 192.0.2.150 >"$answers/device-tst0.after.txt"
 run enableDHCP.vbs
 check "no profile: the switch gives it one, automatic, and changes it no more" \
-    equals "$(line0 enableDHCP.dat) $(grep -c '^connection|add|.*|ipv4.method|auto|' "$answers/nmcli.log") $(modified | wc -l)" \
-    "成功 1 0"
+    equals "$(line0 enableDHCP.dat) $(grep -c '^add-automatic|tst0|$' "$answers/nm_write.log") $(changes)" "成功 1 1"
 
 # Exchange files the tool did not write: an index or a list entry that names
 # no adapter, or would be an option, a path or code, changes nothing.
@@ -165,23 +194,23 @@ answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 m
 static_change_to 192.0.2.61
 for index in 0 00 01 2 -1 '1;touch ../pwned' '$(touch ../pwned)' '1 1' 99999999999999999999 --help ''; do
     printf '%s\r\n' "$index" >"$data/selectedNetworkAdapterIndex.dat"
-    rm -f "$answers/nmcli.log"
+    rm -f "$answers/nm_write.log"
     run enableStatic.vbs
     check "index [$index] refused" equals "$(line0 enableStatic.dat)" "失敗"
     check "... naming the file" said "data/selectedNetworkAdapterIndex.dat holds \""
     run enableDHCP.vbs
     check "... by the switch to DHCP too" equals "$(line0 enableDHCP.dat)" "失敗"
-    check "... before any change" test ! -e "$answers/nmcli.log"
+    check "... before any change" test ! -e "$answers/nm_write.log"
 done
 printf '1\r\n' >"$data/selectedNetworkAdapterIndex.dat"
 for entry in '-h tst0' '--help' 'tst0;touch' '$(touch ../pwned)' '../../etc' "$(printf 'tst0\rlan1')" \
     "$(head -c 16 /dev/zero | tr '\0' a)" 'tst0é'; do
     printf '%s - イーサネット\r\n' "$entry" >"$data/networkAdapterList.dat"
-    rm -f "$answers/nmcli.log" "$answers/nm_read.log"
+    rm -f "$answers/nm_write.log" "$answers/nm_read.log"
     run enableStatic.vbs
     check "list entry [$(printf '%s' "$entry" | tr '\r' ' ')] refused" equals "$(line0 enableStatic.dat)" "失敗"
     check "... as naming no adapter" said "not the index of a device in data/networkAdapterList.dat"
-    check "... before any command sees it" test ! -e "$answers/nmcli.log" -a ! -e "$answers/nm_read.log"
+    check "... before any command sees it" test ! -e "$answers/nm_write.log" -a ! -e "$answers/nm_read.log"
 done
 cp "$root/list.good" "$data/networkAdapterList.dat"
 check "nothing was run that a file named" test ! -e "$root/pwned" -a ! -e "$root/work/pwned"
@@ -221,12 +250,12 @@ cp "$data/staticBeforeDHCP.dat" "$root/kept"
 answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.150/24 auto "" 192.0.2.150
 run enableDHCP.vbs
 check "a second switch to DHCP: success" equals "$(line0 enableDHCP.dat)" "成功"
-check "... asking for no change (polkit would ask the person for nothing)" test ! -e "$answers/nmcli.log"
+check "... asking for no change (polkit would ask the person for nothing)" test ! -e "$answers/nm_write.log"
 check "... and the kept settings stay" cmp -s "$data/staticBeforeDHCP.dat" "$root/kept"
 answers_for Wired "" auto "" "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
 run enableDHCP.vbs
 check "automatic, but without a lease: the switch is made" \
-    equals "$(line0 enableDHCP.dat) $(grep -c -e '^connection|modify|' -e '^device|reapply|' "$answers/nmcli.log")" "成功 2"
+    equals "$(line0 enableDHCP.dat) $(modified)" "成功 automatic|tst0|$uuid|"
 # Its facts never settle (a gateway, no address): a read the settling
 # wait's end cuts short is read again whole, not taken for a NetworkManager
 # that does not answer.
@@ -238,10 +267,10 @@ check "a settling read cut short by the wait's end: read again, the switch made"
 
 static_change_to 192.0.2.170
 answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.150/24 auto "" 192.0.2.150
-echo 4 >"$answers/nmcli.status"
+echo 4 >"$answers/nm_write.status"
 run enableStatic.vbs
 check "a failed static change on an adapter on DHCP" equals "$(line0 enableStatic.dat)" "失敗"
-rm -f "$answers/nmcli.status"
+rm -f "$answers/nm_write.status"
 run enableDHCP.vbs
 check "... and the switch back to DHCP after it keep the settings" cmp -s "$data/staticBeforeDHCP.dat" "$root/kept"
 check "... the switch back asking for no change" equals "$(line0 enableDHCP.dat) $(modified | wc -l)" "成功 1"
@@ -251,7 +280,7 @@ mkdir "$data/.staticBeforeDHCP.dat.new"
 run enableDHCP.vbs
 check "a write that fails: the switch fails" equals "$(line0 enableDHCP.dat)" "失敗"
 check "... saying so" said "cannot write data/staticBeforeDHCP.dat"
-check "... before any change" test ! -e "$answers/nmcli.log"
+check "... before any change" test ! -e "$answers/nm_write.log"
 check "... and the settings kept before stay" cmp -s "$data/staticBeforeDHCP.dat" "$root/kept"
 rmdir "$data/.staticBeforeDHCP.dat.new"
 
@@ -260,7 +289,7 @@ answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired "192.0.2.60/24 10.
 run enableStatic.vbs
 check "the way back: success" equals "$(line0 enableStatic.dat)" "成功"
 check "... with every address, gateway and DNS server kept" equals "$(modified)" \
-    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.60/24,10.1.2.3/8|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+    "static|tst0|$uuid|192.0.2.60/24,10.1.2.3/8|192.0.2.1|192.0.2.53,192.0.2.54|"
 check "... and the kept settings are done with" test ! -e "$data/staticBeforeDHCP.dat"
 
 # Kept settings of another device, or of another address, are not used.
@@ -269,13 +298,13 @@ static_change_to 192.0.2.60
 answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.60/24 manual 192.0.2.60/24
 run enableStatic.vbs
 check "kept settings of another device: not used" equals "$(modified)" \
-    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.60/24|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+    "static|tst0|$uuid|192.0.2.60/24|192.0.2.1|192.0.2.53,192.0.2.54|"
 printf 'tst0\r\n%s\r\n192.0.2.60/24 10.1.2.3/8\r\n192.0.2.9\r\n192.0.2.9\r\n' "$uuid" >"$data/staticBeforeDHCP.dat"
 static_change_to 192.0.2.70
 answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.70/24 manual 192.0.2.70/24
 run enableStatic.vbs
 check "kept settings of another address: not used" equals "$(modified)" \
-    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.70/24|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53,192.0.2.54|"
+    "static|tst0|$uuid|192.0.2.70/24|192.0.2.1|192.0.2.53,192.0.2.54|"
 
 # A file of one address, as earlier versions wrote it, reads the same.
 printf 'tst0\r\n%s\r\n192.0.2.60/24\r\n192.0.2.1\r\n192.0.2.53\r\n' "$uuid" >"$data/staticBeforeDHCP.dat"
@@ -283,6 +312,6 @@ static_change_to 192.0.2.60
 answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.60/24 manual 192.0.2.60/24
 run enableStatic.vbs
 check "kept settings of one address: put back" equals "$(modified)" \
-    "connection|modify|$uuid|ipv4.method|manual|ipv4.addresses|192.0.2.60/24|ipv4.gateway|192.0.2.1|ipv4.dns|192.0.2.53|"
+    "static|tst0|$uuid|192.0.2.60/24|192.0.2.1|192.0.2.53|"
 
 finish_checks "changes"

@@ -163,10 +163,9 @@ require_selected_device
 valid_uuid 12345678-1234-1234-1234-123456789012
 ask_permissions
 change_bounds
-profile_change true
 hold_change_signals
 release_change_signals
-apply_profile lan0 12345678-1234-1234-1234-123456789012
+make_change 0 automatic lan0 12345678-1234-1234-1234-123456789012
 keep_static_settings lan1 12345678-1234-1234-1234-123456789012 198.51.100.10/24 198.51.100.1 198.51.100.1
 saved_static_settings lan1 198.51.100.10
 listed_device ethernet connected
@@ -338,10 +337,4 @@ auth|auth|$CHANGE_BOUND/$CHANGE_BOUND
 no|no|$QUICK_CHANGE_BOUND/$QUICK_CHANGE_BOUND
 ||$CHANGE_BOUND/$QUICK_CHANGE_BOUND
 PERMISSIONS
-# polkit keeps an answer for the process that asked: another nmcli may be
-# asked again, and gets the time to type a password too.
-modify_bound=$CHANGE_BOUND
-profile_change true
-check "a change polkit asked about leaves the next one the time to ask" test "$modify_bound" = "$CHANGE_BOUND"
-
 finish_checks "helpers"

@@ -1,5 +1,6 @@
 #include "nm_bus.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -208,11 +209,15 @@ int Bus::send(const Call& call, Pending& pending, sd_bus_slot** slot)
     if (result >= 0) {
         result = sd_bus_message_set_auto_start(message, 0);
     }
+    if (result >= 0 && call.interactive) {
+        result = sd_bus_message_set_allow_interactive_authorization(message, 1);
+    }
     if (result >= 0 && call.appendArguments) {
         result = call.appendArguments(message);
     }
     if (result >= 0) {
-        result = sd_bus_call_async(bus_, slot, message, onReply, &pending, timeout_);
+        result = sd_bus_call_async(bus_, slot, message, onReply, &pending,
+                                   call.timeoutMicroseconds ? call.timeoutMicroseconds : timeout_);
     }
     sd_bus_message_unref(message);
     return result;
@@ -220,14 +225,16 @@ int Bus::send(const Call& call, Pending& pending, sd_bus_slot** slot)
 
 std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
 {
+    using Clock = std::chrono::steady_clock;
     std::vector<Answer> answers(calls.size());
     std::vector<Pending> pending(calls.size());
-    std::vector<sd_bus_slot*> slots;
+    std::vector<sd_bus_slot*> slots(calls.size(), nullptr);
+    std::vector<Clock::time_point> deadlines(calls.size());
     std::size_t left = 0;
-    auto fail = [&](std::size_t index, int error) {
+    auto fail = [&](std::size_t index, const char* name, const std::string& message) {
         answers[index].state = Answer::State::Error;
-        answers[index].errorName = "org.freedesktop.DBus.Error.Failed";
-        answers[index].errorMessage = errorText(error);
+        answers[index].errorName = name;
+        answers[index].errorMessage = message;
     };
     std::size_t next = 0;
     while (next < calls.size() || left > 0) {
@@ -239,13 +246,14 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
                 ++next;
                 continue;
             }
-            pending[next] = Pending{&answers[next], &left, std::chrono::steady_clock::now()};
-            sd_bus_slot* slot = nullptr;
-            const int sent = send(calls[next], pending[next], &slot);
-            if (sent < 0) {
-                fail(next, sent);
+            const Clock::time_point sent = Clock::now();
+            pending[next] = Pending{&answers[next], &left, sent};
+            const std::uint64_t timeout = calls[next].timeoutMicroseconds ? calls[next].timeoutMicroseconds : timeout_;
+            deadlines[next] = sent + std::chrono::microseconds(timeout);
+            const int result = send(calls[next], pending[next], &slots[next]);
+            if (result < 0) {
+                fail(next, "org.freedesktop.DBus.Error.Failed", errorText(result));
             } else {
-                slots.push_back(slot);
                 ++left;
             }
             ++next;
@@ -257,15 +265,39 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
         if (processed < 0) {
             break;
         }
-        if (processed == 0 && sd_bus_wait(bus_, UINT64_MAX) < 0) {
+        if (processed > 0) {
+            continue;
+        }
+        // sd-bus does not time out a call sent before its connection is
+        // up (the bus's greeting still under way), and a callee that is
+        // stopped never answers: each call's own deadline is kept here.
+        const Clock::time_point now = Clock::now();
+        Clock::time_point earliest = Clock::time_point::max();
+        for (std::size_t index = 0; index < next; ++index) {
+            if (!slots[index] || answers[index].asked()) {
+                continue;
+            }
+            if (deadlines[index] <= now) {
+                slots[index] = sd_bus_slot_unref(slots[index]);
+                fail(index, "org.freedesktop.DBus.Error.Timeout", "Connection timed out");
+                answers[index].waitedMicroseconds = static_cast<std::uint64_t>(
+                    std::chrono::duration_cast<std::chrono::microseconds>(now - pending[index].sent).count());
+                --left;
+            } else {
+                earliest = std::min(earliest, deadlines[index]);
+            }
+        }
+        if (left == 0) {
+            continue;
+        }
+        const auto wait = std::chrono::duration_cast<std::chrono::microseconds>(earliest - now).count() + 1;
+        if (sd_bus_wait(bus_, static_cast<std::uint64_t>(wait)) < 0) {
             break;
         }
     }
     for (std::size_t index = 0; index < answers.size(); ++index) {
         if (!calls[index].path.empty() && !answers[index].asked()) {
-            answers[index].state = Answer::State::Error;
-            answers[index].errorName = disconnectedError;
-            answers[index].errorMessage = errorText(-ECONNRESET);
+            fail(index, disconnectedError, errorText(-ECONNRESET));
         }
     }
     for (sd_bus_slot* slot : slots) {

@@ -38,12 +38,16 @@ using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
 
 // One method call of a batch: where it goes, and how its arguments are added.
 // A call with no path is not made (an object the device does not have): its
-// answer stays not asked.
+// answer stays not asked. A change sets how long it may wait (0: the bus's
+// timeout) and lets polkit ask the person (the desktop's agent) before it
+// is answered.
 struct Call {
     std::string path;
     std::string interface;
     std::string member;
     std::function<int(sd_bus_message*)> appendArguments;
+    std::uint64_t timeoutMicroseconds = 0;
+    bool interactive = false;
 };
 
 // The answer to one call: not asked (a call that was not made), a reply, or

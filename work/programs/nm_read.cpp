@@ -43,8 +43,9 @@
 #include <vector>
 
 #include "device_words.h"
-#include "udev_names.h"
 #include "nm_bus.h"
+#include "nm_lookup.h"
+#include "udev_names.h"
 #include "printed_text.h"
 #include "seconds.h"
 
@@ -53,62 +54,24 @@ namespace {
 using nm::Answer;
 using nm::Bus;
 using nm::Call;
+using nm::deviceInterface;
 using nm::Failure;
+using nm::findDevice;
+using nm::malformed;
+using nm::numberOf;
 using nm::Properties;
 using nm::ReadError;
+using nm::readPath;
+using nm::readPaths;
+using nm::textOf;
 using nm::visibleText;
 
-constexpr const char* deviceInterface = "org.freedesktop.NetworkManager.Device";
 constexpr unsigned long defaultMilliseconds = 10000;
 
 int failWith(const ReadError& error)
 {
     std::fprintf(stderr, "%s\n", error.message.c_str());
     return static_cast<int>(error.failure);
-}
-
-ReadError malformed(std::string_view what)
-{
-    return ReadError{Failure::Other,
-                     "Error: NetworkManager's answer to " + std::string(what) + " is not what it should be."};
-}
-
-// The object path a method returned (GetDeviceByIpIface, GetConnectionByUuid).
-bool readPath(const Answer& answer, std::string& path)
-{
-    const char* value = nullptr;
-    if (sd_bus_message_read(answer.reply.get(), "o", &value) < 0) {
-        return false;
-    }
-    path = value;
-    return true;
-}
-
-// The object paths a method returned (GetDevices).
-bool readPaths(const Answer& answer, std::vector<std::string>& paths)
-{
-    if (sd_bus_message_enter_container(answer.reply.get(), SD_BUS_TYPE_ARRAY, "o") < 0) {
-        return false;
-    }
-    const char* path = nullptr;
-    int read = 0;
-    while ((read = sd_bus_message_read(answer.reply.get(), "o", &path)) > 0) {
-        paths.emplace_back(path);
-    }
-    return read == 0;
-}
-
-const std::string& textOf(const Properties& properties, std::string_view key)
-{
-    static const std::string none;
-    const auto found = properties.find(key);
-    return found == properties.end() ? none : found->second.text;
-}
-
-std::uint32_t numberOf(const Properties& properties, std::string_view key)
-{
-    const auto found = properties.find(key);
-    return found == properties.end() || !found->second.number ? 0 : *found->second.number;
 }
 
 bool isObject(const std::string& path)
@@ -152,73 +115,6 @@ std::size_t add(std::vector<Call>& calls, Call call)
 {
     calls.push_back(std::move(call));
     return calls.size() - 1;
-}
-
-// Reads the properties of the device at PATH, NAME in a failure's message.
-std::optional<ReadError> readDevice(Bus& bus, const std::string& path, const std::string& name, Properties& device)
-{
-    const auto all = bus.ask({nm::getAll(path, deviceInterface)});
-    if (all[0].failed()) {
-        return nm::failureOf(all[0], name, bus.timeoutMicroseconds());
-    }
-    if (!nm::readProperties(all[0].reply.get(), device)) {
-        return malformed("the device's properties");
-    }
-    return std::nullopt;
-}
-
-// The device whose interface is NAME, found by the name the list holds.
-// NetworkManager looks a device up by its IP interface, which is another
-// one for a device that runs PPP or a modem (ppp0 on eth0): where that
-// lookup finds no device of this name, every device's name is asked for.
-// Sets DEVICE to its properties.
-std::optional<ReadError> findDevice(Bus& bus, const std::string& name, std::string& path, Properties& device)
-{
-    const auto found = bus.ask({Call{nm::managerPath, nm::service, "GetDeviceByIpIface", [&name](sd_bus_message* m) {
-                                         return sd_bus_message_append(m, "s", name.c_str());
-                                     }}});
-    if (found[0].failed() && found[0].errorName != "org.freedesktop.NetworkManager.UnknownDevice") {
-        return nm::failureOf(found[0], name, bus.timeoutMicroseconds());
-    }
-    if (!found[0].failed()) {
-        if (!readPath(found[0], path)) {
-            return malformed("GetDeviceByIpIface");
-        }
-        if (auto error = readDevice(bus, path, name, device)) {
-            return error;
-        }
-        if (textOf(device, "Interface") == name) {
-            return std::nullopt;
-        }
-        device.clear();
-    }
-    const auto listed = bus.ask({Call{nm::managerPath, nm::service, "GetDevices", {}}});
-    std::vector<std::string> paths;
-    if (listed[0].failed()) {
-        return nm::failureOf(listed[0], "the device list", bus.timeoutMicroseconds());
-    }
-    if (!readPaths(listed[0], paths)) {
-        return malformed("GetDevices");
-    }
-    std::vector<Call> calls;
-    for (const auto& candidate : paths) {
-        calls.push_back(nm::get(candidate, deviceInterface, "Interface"));
-    }
-    const auto names = bus.ask(calls);
-    const std::string interface = "Interface";
-    std::optional<ReadError> error;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        Properties candidate;
-        if (!take(names[i], name, bus, candidate, error, &interface)) {
-            return error;
-        }
-        if (textOf(candidate, "Interface") != name) {
-            continue;
-        }
-        path = paths[i];
-        return readDevice(bus, path, name, device);
-    }
-    return ReadError{Failure::NotFound, "Error: Device '" + visibleText(name) + "' not found."};
 }
 
 // Prints the IPv4 method and addresses of the profile the device runs, as

@@ -1,0 +1,217 @@
+#!/bin/sh
+# The writer (work/nm_write) against nmcli on the sandbox network's real
+# NetworkManager: each change the scripts make is made once with nmcli
+# (connection modify or add, then device reapply or connection up) and
+# once with the writer, from the same start, and the profile (every field,
+# secrets included) and the device after each are compared line by line.
+# The profiles carry what a change must leave alone: routes with a table,
+# an MTU, IPv6 addresses, a Wi-Fi password, 802.1X settings and password.
+# Runs as root inside the sandbox's host namespace; the changes are made
+# as the sandbox's allowed user, an ordinary desktop user:
+#   sandbox/sandbox.sh run tests/e2e/writer_equality.sh BUILD_DIR
+set -u
+
+build=$(cd "${1:?usage: writer_equality.sh BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+as_user=$here/../../sandbox/as_desktop_user.sh
+root=$(mktemp -d /tmp/tolvara-writer.XXXXXX)
+cleanup() {
+    for _cleanup_name in tolvara-wifi tolvara-8021x lan2; do
+        nmcli connection delete "$_cleanup_name" >/dev/null 2>&1
+    done
+    rm -rf "$root"
+}
+trap 'kill -CONT "$NM_PID" 2>/dev/null; cleanup' EXIT
+chmod 755 "$root"
+cp "$build/work/nm_write" "$root/nm_write"
+. "$here/../lib/check.sh"
+
+DEVICE_FACTS=GENERAL.STATE,GENERAL.CONNECTION,IP4.ADDRESS,IP4.GATEWAY,IP4.ROUTE,IP4.DNS,IP6.ADDRESS
+
+# Runs a change as the desktop user, quietly; its status is the change's.
+as_desktop_user() {
+    "$as_user" allowed "$@" >"$root/change.out" 2>&1
+}
+
+writer() {
+    as_desktop_user "$root/nm_write" --change-timeout 10 --apply-timeout 10 --wait 8 "$@"
+}
+
+# Every field of profile UUID, its secrets too, into FILE: what a change
+# leaves there. Only the profile's own identity and its last use differ
+# between two profiles made alike (and the runtime lines of an active one
+# are the device's, compared apart).
+profile_fields() {
+    nmcli --show-secrets -t connection show "$1" |
+        grep -v -e '^connection\.timestamp:' -e '^connection\.uuid:' -e '^[A-Z]' >"$2"
+}
+
+# The device's facts into FILE, once NetworkManager is done with it (up to
+# about 15 s for a lease).
+device_facts() {
+    for _ in $(seq 1 75); do
+        case $(nmcli -g GENERAL.STATE device show "$1") in
+            100* | 30* | 20*) break ;;
+        esac
+        sleep 0.2
+    done
+    sleep 0.5
+    # A link-local IPv6 address comes from the profile's UUID.
+    nmcli -t -f "$DEVICE_FACTS" device show "$1" | grep -v '^IP6.ADDRESS\[[0-9]*\]:fe80:' >"$2"
+}
+
+# Succeeds when both files hold the same lines; prints the difference
+# field by field otherwise.
+same_lines() {
+    cmp -s "$1" "$2" && return 0
+    diff "$1" "$2" | sed 's/^/     /'
+    return 1
+}
+
+equals() { [ "$1" = "$2" ] || { echo "     expected [$2], got [$1]"; return 1; }; }
+
+# Succeeds when the file NetworkManager keeps profile UUID in holds LINE.
+saved_with() {
+    grep -q -x -F -e "$2" "$(nmcli -g UUID,FILENAME connection show | sed -n "s/^$1://p")"
+}
+
+uuid_of() { nmcli -g connection.uuid connection show "$1"; }
+
+# A change made both ways, from the same start: NAME, the profile's UUID,
+# its device, and three commands (functions): one that brings the profile
+# and the device to the start, the change with nmcli, and the change with
+# the writer.
+compare_change() {
+    _name=$1 _uuid=$2 _device=$3
+    "$4" && "$5"
+    profile_fields "$_uuid" "$root/nmcli.profile"
+    device_facts "$_device" "$root/nmcli.device"
+    "$4" && "$6"
+    echo "$?" >"$root/writer.status"
+    profile_fields "$_uuid" "$root/writer.profile"
+    device_facts "$_device" "$root/writer.device"
+    check "$_name: the profile, field by field" same_lines "$root/nmcli.profile" "$root/writer.profile"
+    check "$_name: the device" same_lines "$root/nmcli.device" "$root/writer.device"
+}
+
+# nmcli's changes as the scripts made them: the profile, then the device.
+nmcli_change() {
+    _nmcli_change_device=$1
+    shift
+    as_desktop_user nmcli connection modify "$@" && as_desktop_user nmcli device reapply "$_nmcli_change_device"
+}
+
+# What a change must keep on lan1's profile: a route in a table of its
+# own, an MTU and IPv6 addresses.
+lan1=$(nmcli -g GENERAL.CON-UUID device show lan1)
+nmcli connection modify "$lan1" ipv4.routes "10.66.0.0/16 198.51.100.254 table=100, 10.67.0.0/16 198.51.100.253 50" \
+    ethernet.mtu 1400 ipv6.method manual ipv6.addresses "fd00:51::10/64, fd00:51::11/64"
+lan1_static() {
+    nmcli connection modify "$lan1" ipv4.method manual ipv4.addresses 198.51.100.10/24 ipv4.gateway 198.51.100.1 \
+        ipv4.dns 198.51.100.1 && nmcli device reapply lan1 >/dev/null
+}
+two_addresses_by_nmcli() {
+    nmcli_change lan1 "$lan1" ipv4.method manual ipv4.addresses "198.51.100.21/24,10.1.2.3/8" \
+        ipv4.gateway 198.51.100.1 ipv4.dns "198.51.100.53,198.51.100.54"
+}
+two_addresses_by_writer() {
+    writer static lan1 "$lan1" 198.51.100.21/24,10.1.2.3/8 198.51.100.1 198.51.100.53,198.51.100.54
+}
+compare_change "static to static" "$lan1" lan1 lan1_static two_addresses_by_nmcli two_addresses_by_writer
+check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
+bare_by_nmcli() { nmcli_change lan1 "$lan1" ipv4.method manual ipv4.addresses 198.51.100.22/24 ipv4.gateway "" ipv4.dns ""; }
+bare_by_writer() { writer static lan1 "$lan1" 198.51.100.22/24 "" ""; }
+compare_change "static, no gateway or DNS servers" "$lan1" lan1 lan1_static bare_by_nmcli bare_by_writer
+
+# lan0 on its lease, to static and back.
+lan0=$(nmcli -g GENERAL.CON-UUID device show lan0)
+nmcli connection modify "$lan0" ipv6.method manual ipv6.addresses fd00:2::5/64 ipv4.routes "10.68.0.0/16 192.0.2.254 table=200"
+lan0_automatic() {
+    nmcli connection modify "$lan0" ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns "" &&
+        nmcli device reapply lan0 >/dev/null
+}
+lan0_static() {
+    nmcli connection modify "$lan0" ipv4.method manual ipv4.addresses 192.0.2.31/24 ipv4.gateway 192.0.2.1 \
+        ipv4.dns 192.0.2.53 && nmcli device reapply lan0 >/dev/null
+}
+lan0_static_by_nmcli() {
+    nmcli_change lan0 "$lan0" ipv4.method manual ipv4.addresses 192.0.2.31/24 ipv4.gateway 192.0.2.1 ipv4.dns 192.0.2.53
+}
+lan0_static_by_writer() { writer static lan0 "$lan0" 192.0.2.31/24 192.0.2.1 192.0.2.53; }
+lan0_automatic_by_nmcli() {
+    nmcli_change lan0 "$lan0" ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns ""
+}
+lan0_automatic_by_writer() { writer automatic lan0 "$lan0"; }
+compare_change "automatic to static" "$lan0" lan0 lan0_automatic lan0_static_by_nmcli lan0_static_by_writer
+compare_change "static to automatic" "$lan0" lan0 lan0_static lan0_automatic_by_nmcli lan0_automatic_by_writer
+check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
+
+# A device that runs no profile: the profile is activated rather than reapplied.
+lan1_disconnected() { lan1_static && nmcli device disconnect lan1 >/dev/null; }
+up_by_nmcli() {
+    as_desktop_user nmcli connection modify "$lan1" ipv4.method manual ipv4.addresses 198.51.100.23/24 \
+        ipv4.gateway 198.51.100.1 ipv4.dns 198.51.100.1 &&
+        { as_desktop_user nmcli device reapply lan1 || as_desktop_user nmcli --wait 8 connection up "$lan1" ifname lan1; }
+}
+up_by_writer() { writer static lan1 "$lan1" 198.51.100.23/24 198.51.100.1 198.51.100.1; }
+compare_change "static, the device disconnected" "$lan1" lan1 lan1_disconnected up_by_nmcli up_by_writer
+check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
+check "... the change saved to disk" saved_with "$lan1" "address1=198.51.100.23/24,198.51.100.1"
+
+# Profiles that hold secrets, NetworkManager's own (a Wi-Fi password, an
+# 802.1X password): the change keeps them. No device runs them, so
+# applying fails after the profile's change, both ways.
+nmcli connection add type wifi ifname tolwifi0 con-name tolvara-wifi ssid 'café:net' wifi-sec.key-mgmt wpa-psk \
+    wifi-sec.psk 'correct horse battery' ipv4.method manual ipv4.addresses 10.70.0.5/24 >/dev/null
+nmcli connection add type ethernet ifname tolx0 con-name tolvara-8021x 802-1x.eap peap 802-1x.identity alice \
+    802-1x.password 's3cret:word' 802-1x.phase2-auth mschapv2 ipv4.method manual ipv4.addresses 10.71.0.5/24 >/dev/null
+secret_start() { nmcli connection modify "$profile" ipv4.method manual ipv4.addresses 10.70.0.5/24 ipv4.gateway "" ipv4.dns ""; }
+secret_by_nmcli() {
+    as_desktop_user nmcli connection modify "$profile" ipv4.method manual ipv4.addresses 10.72.0.9/24 \
+        ipv4.gateway 10.72.0.1 ipv4.dns 10.72.0.1
+}
+secret_by_writer() { writer static lan2 "$profile" 10.72.0.9/24 10.72.0.1 10.72.0.1; }
+for secret in wifi 8021x; do
+    profile=$(uuid_of "tolvara-$secret")
+    compare_change "a profile with secrets ($secret)" "$profile" lan2 secret_start secret_by_nmcli secret_by_writer
+    check "... the password still there" grep -q -e '^802-11-wireless-security.psk:correct horse battery$' \
+        -e '^802-1x.password:s3cret:word$' "$root/writer.profile"
+done
+
+# A wired device without a profile is given one of its own name.
+nmcli device disconnect lan2 >/dev/null 2>&1
+as_desktop_user sh -c 'nmcli connection add type ethernet ifname lan2 con-name lan2 autoconnect yes ipv4.method auto && nmcli device reapply lan2 || nmcli --wait 0 connection up lan2 ifname lan2'
+profile_fields lan2 "$root/nmcli.profile"
+device_facts lan2 "$root/nmcli.device"
+nmcli connection delete lan2 >/dev/null
+writer add-automatic lan2
+check "a profile added: the writer says its UUID" grep -q "^added $(uuid_of lan2)\$" "$root/change.out"
+profile_fields lan2 "$root/writer.profile"
+device_facts lan2 "$root/writer.device"
+check "a profile added: the profile, field by field" same_lines "$root/nmcli.profile" "$root/writer.profile"
+check "a profile added: the device" same_lines "$root/nmcli.device" "$root/writer.device"
+check "... saved to disk" saved_with "$(uuid_of lan2)" "method=auto"
+
+# Where the writer fails, it says why, with nmcli's status for the same failure.
+writer static lan1 00000000-0000-0000-0000-000000000000 198.51.100.24/24 '' ''
+check "a profile NetworkManager does not know: status 10" equals "$?" 10
+writer static nosuch0 "$lan1" 198.51.100.24/24 '' ''
+check "a device NetworkManager does not know: status 10" equals "$?" 10
+check "... and the profile unchanged" equals "$(nmcli -g ipv4.addresses connection show "$lan1")" "198.51.100.23/24"
+"$as_user" refused "$root/nm_write" --change-timeout 5 static lan1 "$lan1" 198.51.100.25/24 '' '' >/dev/null 2>"$root/refused.err"
+check "a user polkit refuses: not authorised" grep -q 'PermissionDenied' "$root/refused.err"
+check "... and the profile unchanged" equals "$(nmcli -g ipv4.addresses connection show "$lan1")" "198.51.100.23/24"
+
+# Stopped, not ended: every call waits for an answer that does not come.
+# The writer ends within its own bound, saying so, and changes nothing.
+kill -STOP "$NM_PID"
+started=$(date +%s)
+as_desktop_user "$root/nm_write" --change-timeout 2 --apply-timeout 2 --wait 1 static lan1 "$lan1" 198.51.100.26/24 '' ''
+stopped_status=$?
+took=$(($(date +%s) - started))
+kill -CONT "$NM_PID"
+check "NetworkManager stopped: status 142 within the bound (${took} s)" equals "$stopped_status $((took <= 4))" "142 1"
+check "... saying it did not answer" grep -q 'did not answer within' "$root/change.out"
+check "... and the profile unchanged" equals "$(nmcli -g ipv4.addresses connection show "$lan1")" "198.51.100.23/24"
+
+finish_checks "writer equality"
