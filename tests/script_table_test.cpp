@@ -1,6 +1,6 @@
 // The table of adapter scripts against the scripts themselves: each real
 // script, run through the runner on the recorded answers of a laptop's Wi-Fi
-// (a stand-in reader, a stand-in nmcli that records the change, a stand-in
+// (a stand-in reader, a stand-in writer that records the change, a stand-in
 // probe: no NetworkManager, no network), ends as it should and leaves in
 // data/ exactly the exchange files the table names.
 #include "bridge/adapter_scripts.h"
@@ -90,13 +90,13 @@ TEST_P(ScriptTableTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
     folder.makeDirectory("work/data");
     folder.makeDirectory("answers");
     for (const QString& name : QDir(scripts).entryList(QDir::Files)) {
-        const QString source = name == QLatin1String("nm_read") || name == QLatin1String("address_probe")
-            ? standIns + u'/' + name
-            : scripts + u'/' + name;
+        const bool standsIn = name == QLatin1String("nm_read") || name == QLatin1String("nm_write") ||
+            name == QLatin1String("address_probe");
+        const QString source = standsIn ? standIns + u'/' + name : scripts + u'/' + name;
         ASSERT_TRUE(QFile::copy(source, folder.path("work/" + name))) << name.toStdString();
     }
     // The adapter chosen is the recorded laptop's Wi-Fi, given a new address;
-    // once the stand-in nmcli has applied it, the reader shows it.
+    // once the stand-in writer has applied it, the reader shows it.
     const QByteArray device = recording(QStringLiteral("device-show-wlp2s0.txt"));
     ASSERT_FALSE(device.isEmpty());
     folder.writeBytes("answers/devices.txt", recording(QStringLiteral("device-status.txt")));
@@ -107,7 +107,6 @@ TEST_P(ScriptTableTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
     folder.writeBytes("work/data/selectedNetworkAdapterIndex.dat", "2\r\n");
     folder.writeBytes("work/data/staticIPAddress.dat", "192.168.10.24\r\n");
     const EnvironmentSetting answers("TOLVARA_ANSWERS", folder.path("answers").toUtf8());
-    const EnvironmentSetting path("PATH", standIns.toUtf8() + ':' + qgetenv("PATH"));
     const AdapterScriptFiles& files = adapterScriptFiles(script);
     // The runner removes what the script leaves before it runs.
     const QSet<QString> before = exchangeFilesIn(folder.path("work/data")) - fileNames(files.leaves);
