@@ -10,6 +10,7 @@ stops before it answers or does not answer in time.
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -171,6 +172,17 @@ class ReaderStubTest(dbusmock.DBusTestCase):
         answer = self.read('device', 'eth0', timeout='0.5')
         self.assertEqual(answer.returncode, 142, answer.stderr)
         self.assertIn('did not answer within 500 ms', answer.stderr)
+
+    def test_a_networkmanager_that_is_stopped(self):
+        # Stopped, not ended (SIGSTOP): no call is ever answered, and the
+        # reader's own bound ends it.
+        os.kill(self.server.pid, signal.SIGSTOP)
+        try:
+            answer = self.read('device', 'eth0', timeout='1')
+        finally:
+            os.kill(self.server.pid, signal.SIGCONT)
+        self.assertEqual(answer.returncode, 142, answer.stderr)
+        self.assertIn('did not answer within 1000 ms', answer.stderr)
 
     def test_a_networkmanager_that_stops_before_it_answers(self):
         self.mock.AddMethod(NM, 'GetDeviceByIpIface', 's', 'o', 'os._exit(0)')
