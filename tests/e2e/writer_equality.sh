@@ -206,7 +206,8 @@ check "... and the profile unchanged" equals "$(nmcli -g ipv4.addresses connecti
 # The writer ends within its own bound, saying so, and changes nothing.
 kill -STOP "$NM_PID"
 started=$(date +%s)
-as_desktop_user "$root/nm_write" --change-timeout 2 --apply-timeout 2 --wait 1 static lan1 "$lan1" 198.51.100.26/24 '' ''
+as_desktop_user timeout 20 "$root/nm_write" --change-timeout 2 --apply-timeout 2 --wait 1 static lan1 "$lan1" \
+    198.51.100.26/24 '' ''
 stopped_status=$?
 took=$(($(date +%s) - started))
 kill -CONT "$NM_PID"

@@ -88,15 +88,22 @@ struct Ipv4 {
     std::vector<std::uint32_t> dns; // network byte order, as NetworkManager takes them
 };
 
+// The items of a comma-separated list; none in an empty text, an empty
+// one after a comma that ends it.
 std::vector<std::string_view> commaSeparated(std::string_view text)
 {
     std::vector<std::string_view> items;
-    while (!text.empty()) {
+    if (text.empty()) {
+        return items;
+    }
+    while (true) {
         const std::size_t comma = text.find(',');
         items.push_back(text.substr(0, comma));
-        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        if (comma == std::string_view::npos) {
+            return items;
+        }
+        text = text.substr(comma + 1);
     }
-    return items;
 }
 
 bool ipv4Address(std::string_view text, std::uint32_t* address = nullptr)
