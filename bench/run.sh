@@ -18,12 +18,19 @@ TOLVARA_INSTALLED=$installed
 export TOLVARA_INSTALLED
 # The whole table with no other devices, then what grows with the devices
 # (the reads and start-up) with 100 and 400 unmanaged veths present, as on a
-# machine with containers; each in a sandbox of its own.
-for devices in 0 100 400; do
+# machine with containers, then what grows with the profiles (the changes)
+# with 50 and 200 more saved; each in a sandbox of its own.
+# TOLVARA_BENCH_DEVICE_COUNTS and TOLVARA_BENCH_PROFILE_COUNTS choose the counts.
+for devices in ${TOLVARA_BENCH_DEVICE_COUNTS:-0 100 400}; do
     if [ "$devices" -gt 0 ]; then
         TOLVARA_BENCH_SCALING_ONLY=1
         export TOLVARA_BENCH_SCALING_ONLY
     fi
     "$source_dir/sandbox/sandbox.sh" run "$source_dir/bench/with_devices.sh" "$devices" \
+        "$source_dir/tests/e2e/as_desktop_user_test.sh" "$source_dir/build" allowed "$source_dir/build/bench/tolvara_bench"
+done
+unset TOLVARA_BENCH_SCALING_ONLY
+for profiles in ${TOLVARA_BENCH_PROFILE_COUNTS:-50 200}; do
+    "$source_dir/sandbox/sandbox.sh" run "$source_dir/bench/with_profiles.sh" "$profiles" \
         "$source_dir/tests/e2e/as_desktop_user_test.sh" "$source_dir/build" allowed "$source_dir/build/bench/tolvara_bench"
 done

@@ -192,8 +192,11 @@ int main(int argc, char** argv)
     // With many devices present only what grows with them is measured: the
     // reads and start-up.
     const bool scalingOnly = qEnvironmentVariableIsSet("TOLVARA_BENCH_SCALING_ONLY");
-    std::printf("\n%s unmanaged veth devices present (NetworkManager %s)\n\n",
+    // With many profiles present, what grows with them: the changes.
+    const bool changesOnly = qEnvironmentVariableIsSet("TOLVARA_BENCH_CHANGES_ONLY");
+    std::printf("\n%s unmanaged veth devices and %s more profiles present (NetworkManager %s)\n\n",
                 qPrintable(qEnvironmentVariable("TOLVARA_BENCH_DEVICES", QStringLiteral("no"))),
+                qPrintable(qEnvironmentVariable("TOLVARA_BENCH_PROFILES", QStringLiteral("no"))),
                 qPrintable(qEnvironmentVariable("TOLVARA_BENCH_NM_VERSION", QStringLiteral("?"))));
     std::printf("| %-46s | %8s | %8s | %8s | %8s | %6s | %-8s |\n", "action", "median", "min", "max", "floor", "ratio",
                 "target");
@@ -258,20 +261,23 @@ int main(int argc, char** argv)
         // 3. A static change in the subnet, press to outcome box, against what it
         //    cannot do without, in one sequence as the change makes it: the
         //    duplicate-address probe's window on a free address, the change
-        //    itself (authorised through polkit) until NetworkManager shows the
+        //    itself (the profile's change and the reapply over D-Bus, by the
+        //    writer, authorised through polkit) until NetworkManager shows the
         //    address (from 1.46 NetworkManager probes for a duplicate itself
         //    before the address is set, 100 to 200 ms after reapply has
         //    returned, and on 1.52 its view follows the kernel 50 to 230 ms
         //    later), and the refresh's configuration read.
         const QString uuid1 = profileUuid("lan1");
+        const QString gateway1 = commandOutput("nmcli", {"-g", "ipv4.gateway", "connection", "show", uuid1}).trimmed();
+        const QString dns1 = commandOutput("nmcli", {"-g", "ipv4.dns", "connection", "show", uuid1}).trimmed();
         int octet = 60;
         const Sample probe =
             measure(1, 10, [&] { runQuietly(QStringLiteral("work/address_probe 198.51.100.%1 lan1").arg(octet++)); });
         const Sample probeModifyReapply = measure(1, 10, [&] {
             const QString address = QStringLiteral("198.51.100.%1").arg(octet++);
             runQuietly(QStringLiteral("work/address_probe %1 lan1").arg(address));
-            runQuietly(QStringLiteral("nmcli connection modify %1 ipv4.addresses %2/24").arg(uuid1, address));
-            runQuietly("nmcli device reapply lan1");
+            runQuietly(QStringLiteral("work/nm_write --wait 8 static lan1 %1 %2/24 %3 %4")
+                           .arg(uuid1, address, gateway1, dns1));
             const auto start = Clock::now();
             while (!commandOutput("work/nm_read", {"device", "lan1"}).contains(address + '/') &&
                    msSince(start) < 5000) { }
@@ -292,9 +298,9 @@ int main(int argc, char** argv)
             }
         }
         printRow("duplicate-address probe, free address", probe, nullptr, "");
-        printRow("probe, modify + reapply until NetworkManager shows it", probeModifyReapply, nullptr, "");
+        printRow("probe, change + reapply until NetworkManager shows it", probeModifyReapply, nullptr, "");
         printRow("the same + one read", floorChange, nullptr, "");
-        printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.1");
+        printRow("3. Button1Click", fromTimes(changes), &floorChange, "<= 1.05");
 
         // 4. Switch to DHCP, press to outcome box, and how long after
         //    NetworkManager has the lease in effect (its address on the device,
@@ -355,6 +361,9 @@ int main(int argc, char** argv)
         std::printf("| %-46s | %7.1f%% |          |          |          |        | < 10%%    |\n",
                     "4. CPU over a 30 s wait without a lease", 100.0 * waitCpu / waitWall);
         form.reset();
+    }
+    if (changesOnly) {
+        return 0;
     }
 
     // 5. Start-up with the remembered adapter against a bare window plus the
