@@ -369,10 +369,10 @@ int main(int argc, char** argv)
     // 5. Start-up with the remembered adapter against a bare window plus the
     //    two script runs it needs, all in turn, round after round.
     writeExchangeLine("work/data/selectedNetworkAdapterIndex.dat", "2");
-    auto startOf = [](const QString& program) {
-        return [program] {
+    auto startOf = [](const QString& program, const QStringList& arguments = {}) {
+        return [program, arguments] {
             QProcess process;
-            timeToFirstLine(program, process);
+            timeToFirstLine(program, process, arguments);
             process.kill();
             process.waitForFinished();
         };
@@ -389,6 +389,25 @@ int main(int argc, char** argv)
     startFloor.min = startFloor.max = startFloor.median;
     printRow("bare window + list run + configuration run", startFloor, nullptr, "");
     printRow("5. start-up to the window shown", starting[0], &startFloor, "<= 1.2");
+
+    // 5. Where a start goes beyond the bare window: the window with each
+    //    part of the tool's added in turn, against the bare window.
+    if (!scalingOnly) {
+        const QString bare = programs + "/bare_window";
+        const QList<QStringList> parts{{},
+                                       {"japanese"},
+                                       {"japanese", "sizes"},
+                                       {"japanese", "sizes", "selectors"},
+                                       {"japanese", "sizes", "selectors", "about"}};
+        std::vector<std::function<void()>> starts;
+        for (const QStringList& part : parts) {
+            starts.push_back(startOf(bare, part));
+        }
+        const std::vector<Sample> partStarts = measureSideBySide(1, 10, starts);
+        for (qsizetype part = 1; part < parts.size(); ++part) {
+            printRow(qPrintable("5. bare window + " + parts[part].join(" + ")), partStarts[part], &partStarts[0], "");
+        }
+    }
 
     // 5. The same start as installed: the launcher, the user's folder with
     //    links to the installed scripts, then the tool.
