@@ -279,8 +279,10 @@ int main(int argc, char** argv)
             runQuietly(QStringLiteral("work/nm_write --wait 8 static lan1 %1 %2/24 %3 %4")
                            .arg(uuid1, address, gateway1, dns1));
             const auto start = Clock::now();
-            while (!commandOutput("work/nm_read", {"device", "lan1"}).contains(address + '/') &&
-                   msSince(start) < 5000) { }
+            // The device's own addresses: the profile's lines hold the new
+            // one as soon as it is saved.
+            const QRegularExpression shown(R"((^|\n)IP4\.ADDRESS\[\d+\]:)" + QRegularExpression::escape(address) + "/");
+            while (!commandOutput("work/nm_read", {"device", "lan1"}).contains(shown) && msSince(start) < 5000) { }
         });
         Sample floorChange = probeModifyReapply;
         floorChange.median += reading[4].median;
