@@ -19,16 +19,13 @@ import unittest
 import dbus
 import dbusmock
 
+from stand_in_nm import DEVICE, MANAGER, NM, PROFILE, UUID, records
+
 WORK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
-NM = 'org.freedesktop.NetworkManager'
-MANAGER = '/org/freedesktop/NetworkManager'
-DEVICE = MANAGER + '/Devices/1'
 VETH = MANAGER + '/Devices/2'
 ACTIVE = MANAGER + '/ActiveConnection/1'
 IP4 = MANAGER + '/IP4Config/1'
 DHCP4 = MANAGER + '/DHCP4Config/1'
-PROFILE = MANAGER + '/Settings/1'
-UUID = '0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11'
 HOSTILE_NAME = 'x\nIP4.DNS[1]:6.6.6.6\rIP4.ADDRESS[1]:10.0.0.9/1\u2028DHCP4.OPTION[1]:ip_address = 1'
 HOSTILE_SSID = b'Cafe:2G\nIP4.DNS[1]:6.6.6.6\xff'
 HOSTILE_SHOWN = 'x\\x0AIP4.DNS[1]:6.6.6.6\\x0DIP4.ADDRESS[1]:10.0.0.9/1\\u2028DHCP4.OPTION[1]:ip_address = 1'
@@ -48,10 +45,6 @@ if found is None:
                                         name='org.freedesktop.NetworkManager.UnknownDevice')
 ret = dbus.ObjectPath(found)
 '''
-
-
-def records(*entries):
-    return dbus.Array([dbus.Dictionary(entry, signature='sv') for entry in entries], signature='a{sv}')
 
 
 class ReaderStubTest(dbusmock.DBusTestCase):

@@ -18,18 +18,11 @@ import unittest
 import dbus
 import dbusmock
 
+from stand_in_nm import DEVICE, MANAGER, NM, PROFILE, UUID, records
+
 WORK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
-NM = 'org.freedesktop.NetworkManager'
-MANAGER = '/org/freedesktop/NetworkManager'
-DEVICE = MANAGER + '/Devices/1'
-PROFILE = MANAGER + '/Settings/1'
 ACTIVE = MANAGER + '/ActiveConnection/7'
-UUID = '0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11'
 SAVE_TO_DISK = 1
-
-
-def records(*entries):
-    return dbus.Array([dbus.Dictionary(entry, signature='sv') for entry in entries], signature='a{sv}')
 
 
 def ipv4_number(text):

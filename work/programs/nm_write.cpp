@@ -172,40 +172,42 @@ bool replaced(std::string_view setting, std::string_view key, const Properties& 
     return false;
 }
 
+// Opens, in an a{sv} being written, the entry KEY and its variant of
+// SIGNATURE; closeEntry closes both (or a setting's entry and its a{sv}).
+// Each returns sd-bus's negative errno on failure.
+int openEntry(sd_bus_message* out, const char* key, const char* signature)
+{
+    int r = sd_bus_message_open_container(out, 'e', "sv");
+    r = r < 0 ? r : sd_bus_message_append(out, "s", key);
+    return r < 0 ? r : sd_bus_message_open_container(out, 'v', signature);
+}
+
+int closeEntry(sd_bus_message* out)
+{
+    const int r = sd_bus_message_close_container(out);
+    return r < 0 ? r : sd_bus_message_close_container(out);
+}
+
 int appendIpv4Keys(sd_bus_message* out, const Ipv4& ipv4)
 {
     int r = sd_bus_message_append(out, "{sv}", "method", "s", ipv4.method.c_str());
     if (r >= 0 && !ipv4.addresses.empty()) {
-        r = sd_bus_message_open_container(out, 'e', "sv");
-        if (r >= 0)
-            r = sd_bus_message_append(out, "s", "address-data");
-        if (r >= 0)
-            r = sd_bus_message_open_container(out, 'v', "aa{sv}");
-        if (r >= 0)
-            r = sd_bus_message_open_container(out, 'a', "a{sv}");
+        r = openEntry(out, "address-data", "aa{sv}");
+        r = r < 0 ? r : sd_bus_message_open_container(out, 'a', "a{sv}");
         for (const auto& [address, prefix] : ipv4.addresses) {
-            if (r >= 0) {
-                r = sd_bus_message_append(out, "a{sv}", 2, "address", "s", address.c_str(), "prefix", "u", prefix);
-            }
+            r = r < 0 ? r
+                      : sd_bus_message_append(out, "a{sv}", 2, "address", "s", address.c_str(), "prefix", "u", prefix);
         }
-        for (int level = 0; level < 3 && r >= 0; ++level) {
-            r = sd_bus_message_close_container(out);
-        }
+        r = r < 0 ? r : sd_bus_message_close_container(out);
+        r = r < 0 ? r : closeEntry(out);
     }
     if (r >= 0 && !ipv4.gateway.empty()) {
         r = sd_bus_message_append(out, "{sv}", "gateway", "s", ipv4.gateway.c_str());
     }
     if (r >= 0 && !ipv4.dns.empty()) {
-        r = sd_bus_message_open_container(out, 'e', "sv");
-        if (r >= 0)
-            r = sd_bus_message_append(out, "s", "dns");
-        if (r >= 0)
-            r = sd_bus_message_open_container(out, 'v', "au");
-        if (r >= 0)
-            r = sd_bus_message_append_array(out, 'u', ipv4.dns.data(), ipv4.dns.size() * sizeof(std::uint32_t));
-        for (int level = 0; level < 2 && r >= 0; ++level) {
-            r = sd_bus_message_close_container(out);
-        }
+        r = openEntry(out, "dns", "au");
+        r = r < 0 ? r : sd_bus_message_append_array(out, 'u', ipv4.dns.data(), ipv4.dns.size() * sizeof(std::uint32_t));
+        r = r < 0 ? r : closeEntry(out);
     }
     return r;
 }
@@ -222,17 +224,22 @@ int copySetting(sd_bus_message* out, sd_bus_message* in, std::string_view settin
             r = sd_bus_message_skip(in, "v");
         } else if (r >= 0) {
             r = sd_bus_message_open_container(out, 'e', "sv");
-            if (r >= 0)
-                r = sd_bus_message_append(out, "s", key);
-            if (r >= 0)
-                r = sd_bus_message_copy(out, in, false);
-            if (r >= 0)
-                r = sd_bus_message_close_container(out);
+            r = r < 0 ? r : sd_bus_message_append(out, "s", key);
+            r = r < 0 ? r : sd_bus_message_copy(out, in, false);
+            r = r < 0 ? r : sd_bus_message_close_container(out);
         }
-        if (r >= 0)
-            r = sd_bus_message_exit_container(in);
+        r = r < 0 ? r : sd_bus_message_exit_container(in);
     }
     return r < 0 ? r : sd_bus_message_exit_container(in);
+}
+
+// Opens, in an a{sa{sv}} being written, the entry of setting NAME and its
+// a{sv}.
+int openSetting(sd_bus_message* out, const char* name)
+{
+    int r = sd_bus_message_open_container(out, 'e', "sa{sv}");
+    r = r < 0 ? r : sd_bus_message_append(out, "s", name);
+    return r < 0 ? r : sd_bus_message_open_container(out, 'a', "{sv}");
 }
 
 // Appends to OUT the a{sa{sv}} of the GetSettings reply IN, its IPv4 keys
@@ -241,47 +248,26 @@ int appendChangedSettings(sd_bus_message* out, sd_bus_message* in, const Propert
 {
     bool ipv4Written = false;
     int r = sd_bus_message_rewind(in, true);
-    if (r >= 0)
-        r = sd_bus_message_open_container(out, 'a', "{sa{sv}}");
-    if (r >= 0)
-        r = sd_bus_message_enter_container(in, 'a', "{sa{sv}}");
+    r = r < 0 ? r : sd_bus_message_open_container(out, 'a', "{sa{sv}}");
+    r = r < 0 ? r : sd_bus_message_enter_container(in, 'a', "{sa{sv}}");
     while (r >= 0 && (r = sd_bus_message_enter_container(in, 'e', "sa{sv}")) > 0) {
         const char* name = nullptr;
         r = sd_bus_message_read(in, "s", &name);
         const std::string setting = name ? name : "";
-        if (r >= 0)
-            r = sd_bus_message_open_container(out, 'e', "sa{sv}");
-        if (r >= 0)
-            r = sd_bus_message_append(out, "s", setting.c_str());
-        if (r >= 0)
-            r = sd_bus_message_open_container(out, 'a', "{sv}");
-        if (r >= 0)
-            r = copySetting(out, in, setting, present);
+        r = r < 0 ? r : openSetting(out, setting.c_str());
+        r = r < 0 ? r : copySetting(out, in, setting, present);
         if (r >= 0 && setting == "ipv4") {
             r = appendIpv4Keys(out, ipv4);
             ipv4Written = true;
         }
-        if (r >= 0)
-            r = sd_bus_message_close_container(out);
-        if (r >= 0)
-            r = sd_bus_message_close_container(out);
-        if (r >= 0)
-            r = sd_bus_message_exit_container(in);
+        r = r < 0 ? r : closeEntry(out);
+        r = r < 0 ? r : sd_bus_message_exit_container(in);
     }
-    if (r >= 0)
-        r = sd_bus_message_exit_container(in);
+    r = r < 0 ? r : sd_bus_message_exit_container(in);
     if (r >= 0 && !ipv4Written) {
-        r = sd_bus_message_open_container(out, 'e', "sa{sv}");
-        if (r >= 0)
-            r = sd_bus_message_append(out, "s", "ipv4");
-        if (r >= 0)
-            r = sd_bus_message_open_container(out, 'a', "{sv}");
-        if (r >= 0)
-            r = appendIpv4Keys(out, ipv4);
-        if (r >= 0)
-            r = sd_bus_message_close_container(out);
-        if (r >= 0)
-            r = sd_bus_message_close_container(out);
+        r = openSetting(out, "ipv4");
+        r = r < 0 ? r : appendIpv4Keys(out, ipv4);
+        r = r < 0 ? r : closeEntry(out);
     }
     return r < 0 ? r : sd_bus_message_close_container(out);
 }
@@ -357,10 +343,8 @@ public:
         step("modify");
         const auto answer = bus_.ask({Call{profilePath_, profileInterface, "Update2",
                                            [&](sd_bus_message* m) {
-                                               int r = appendChangedSettings(m, settings_.get(), present_, ipv4);
-                                               if (r >= 0)
-                                                   r = sd_bus_message_append(m, "u", saveToDisk);
-                                               return r < 0 ? r : sd_bus_message_append(m, "a{sv}", 0);
+                                               const int r = appendChangedSettings(m, settings_.get(), present_, ipv4);
+                                               return r < 0 ? r : sd_bus_message_append(m, "ua{sv}", saveToDisk, 0);
                                            },
                                            options_.changeMicroseconds, true}});
         return answer[0].failed() ? std::optional(nm::failureOf(answer[0], uuid_, options_.changeMicroseconds))
@@ -384,13 +368,11 @@ public:
         const auto answer =
             bus_.ask({Call{nm::settingsPath, settingsInterface, "AddConnection2",
                            [&](sd_bus_message* m) {
-                               int r = sd_bus_message_append(
+                               const int r = sd_bus_message_append(
                                    m, "a{sa{sv}}", 3, "connection", 5, "id", "s", device.c_str(), "uuid", "s",
                                    uuid_.c_str(), "type", "s", "802-3-ethernet", "interface-name", "s", device.c_str(),
                                    "autoconnect", "b", 1, "802-3-ethernet", 0, "ipv4", 1, "method", "s", "auto");
-                               if (r >= 0)
-                                   r = sd_bus_message_append(m, "u", saveToDisk);
-                               return r < 0 ? r : sd_bus_message_append(m, "a{sv}", 0);
+                               return r < 0 ? r : sd_bus_message_append(m, "ua{sv}", saveToDisk, 0);
                            },
                            options_.changeMicroseconds, true}});
         if (answer[0].failed()) {
