@@ -34,7 +34,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -49,7 +48,6 @@
 
 namespace {
 
-using nm::Answer;
 using nm::Bus;
 using nm::Call;
 using nm::Failure;
