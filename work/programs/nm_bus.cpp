@@ -268,9 +268,9 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
         if (processed > 0) {
             continue;
         }
-        // sd-bus does not time out a call sent before its connection is
-        // up (the bus's greeting still under way), and a callee that is
-        // stopped never answers: each call's own deadline is kept here.
+        // A callee that is stopped never answers, and sd-bus was seen to
+        // wait for such a call with no timeout at all (now and then, right
+        // after connecting): each call's own deadline is kept here.
         const Clock::time_point now = Clock::now();
         Clock::time_point earliest = Clock::time_point::max();
         for (std::size_t index = 0; index < next; ++index) {
