@@ -2,7 +2,6 @@
 #include "app/startup.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char* argv[])
 {
@@ -10,12 +9,7 @@ int main(int argc, char* argv[])
         return *answered;
     }
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tolvara"));
+    setApplicationIdentity();
     QApplication::setApplicationVersion(QStringLiteral(TOLVARA_VERSION));
-    QIcon icon;
-    for (const int size : {16, 32, 48}) {
-        icon.addFile(QStringLiteral(":/icons/tolvara-%1.png").arg(size), QSize(size, size));
-    }
-    QApplication::setWindowIcon(icon);
     return startTool();
 }

@@ -8,6 +8,7 @@
 #include "widgets/screen_centre.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLoggingCategory>
 #include <QPointer>
 
@@ -52,6 +53,16 @@ void runWindows(QPointer<QWidget>& shownWindow)
 }
 
 } // namespace
+
+void setApplicationIdentity()
+{
+    QApplication::setApplicationName(QStringLiteral("Tolvara"));
+    QIcon icon;
+    for (const int size : {16, 32, 48}) {
+        icon.addFile(QStringLiteral(":/icons/tolvara-%1.png").arg(size), QSize(size, size));
+    }
+    QApplication::setWindowIcon(icon);
+}
 
 int startTool()
 {

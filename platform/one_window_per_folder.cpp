@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QThread>
 
 namespace {
@@ -17,8 +16,8 @@ QString socketPathFor(const QString& folder)
 {
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     const QByteArray digest = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
-    // The session's runtime folder is the user's alone; without one the
-    // socket itself is made the user's alone (UserAccessOption).
+    // The session's runtime folder is the user's alone; the socket itself is
+    // made the user's alone too, for when there is none.
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (runtime.isEmpty() || !QFileInfo(runtime).isDir()) {
         runtime = QDir::tempPath();
@@ -40,37 +39,21 @@ OneWindowPerFolder::OneWindowPerFolder(const QString& folder) :
     // the process that holds it is gone.
     lock_.setStaleLockTime(0);
     if (lock_.tryLock(0)) {
-        listen();
+        // A socket a crashed first start left behind is replaced: the lock
+        // says it is dead.
+        if (listener_.listen(socketPath_)) {
+            connect(&listener_, &KnockListener::knocked, this, &OneWindowPerFolder::comeForwardRequested);
+        }
         return;
     }
     first_ = lock_.error() != QLockFile::LockFailedError;
-}
-
-void OneWindowPerFolder::listen()
-{
-    server_.setSocketOptions(QLocalServer::UserAccessOption);
-    // A socket a crashed first start left behind: the lock says it is dead.
-    QLocalServer::removeServer(socketPath_);
-    if (!server_.listen(socketPath_)) {
-        return;
-    }
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            socket->disconnectFromServer();
-            socket->deleteLater();
-            emit comeForwardRequested();
-        }
-    });
 }
 
 bool OneWindowPerFolder::askFirstToComeForward(std::chrono::milliseconds timeout) const
 {
     const QDeadlineTimer deadline(timeout);
     do {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath_);
-        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-            socket.disconnectFromServer();
+        if (knockAt(socketPath_)) {
             return true;
         }
         QThread::msleep(50);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QLocalServer>
+#include "platform/knock_socket.h"
+
 #include <QLockFile>
 #include <QObject>
 #include <QString>
@@ -33,10 +34,8 @@ signals:
     void comeForwardRequested();
 
 private:
-    void listen();
-
     QLockFile lock_;
-    QLocalServer server_;
+    KnockListener listener_;
     QString socketPath_;
     bool first_ = true;
 };
