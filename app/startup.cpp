@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include "about/ABOUT.h"
 #include "window/Unit1.h"
 #include "bridge/exchange_names.h"
 #include "platform/one_window_per_folder.h"
@@ -43,8 +42,6 @@ void runWindows(QPointer<QWidget>& shownWindow)
 {
     setApplicationTitle(QString());
     TForm1 form;
-    TAboutBox aboutBox(&form);
-    form.setAboutBox(&aboutBox);
     form.setFixedSize(form.sizeHint());
     centreOnScreen(form);
     shownWindow = &form;

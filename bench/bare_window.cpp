@@ -5,8 +5,6 @@
 //              interface cannot do without
 //   sizes      labels in the font's other two sizes (buttons, selectors)
 //   selectors  the four octet selectors of 256 items each
-//   about      the About box, built and hidden, as the tool builds it
-#include "about/ABOUT.h"
 #include "widgets/app_font.h"
 
 #include <QApplication>
@@ -16,7 +14,6 @@
 #include <QWidget>
 
 #include <cstdio>
-#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -47,10 +44,6 @@ int main(int argc, char** argv)
             box->setFont(applicationFont(16));
             box->addItems(octets);
         }
-    }
-    std::unique_ptr<TAboutBox> about;
-    if (parts.contains(QStringLiteral("about"))) {
-        about = std::make_unique<TAboutBox>(&window);
     }
     window.show();
     QTimer::singleShot(0, [] {

@@ -396,11 +396,7 @@ int main(int argc, char** argv)
     //    part of the tool's added in turn, against the bare window.
     if (!scalingOnly) {
         const QString bare = programs + "/bare_window";
-        const QList<QStringList> parts{{},
-                                       {"japanese"},
-                                       {"japanese", "sizes"},
-                                       {"japanese", "sizes", "selectors"},
-                                       {"japanese", "sizes", "selectors", "about"}};
+        const QList<QStringList> parts{{}, {"japanese"}, {"japanese", "sizes"}, {"japanese", "sizes", "selectors"}};
         std::vector<std::function<void()>> starts;
         for (const QStringList& part : parts) {
             starts.push_back(startOf(bare, part));

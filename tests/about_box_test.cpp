@@ -56,8 +56,7 @@ TEST_F(AboutBoxTest, ControlsAndTexts)
 TEST_F(AboutBoxTest, EnterClosesEscDoesNotAndTheBoxIsTheSameEachTime)
 {
     const auto form = makeForm();
-    TAboutBox box(form.get());
-    form->setAboutBox(&box);
+    TAboutBox& box = *form->aboutBox();
     const struct {
         Qt::Key key;
         bool staysOpen;
@@ -86,11 +85,19 @@ TEST_F(AboutBoxTest, MenuTextsAndExit)
     EXPECT_FALSE(form->isVisible());
 }
 
+TEST_F(AboutBoxTest, BuiltWhenFirstAskedFor)
+{
+    const auto form = makeForm();
+    EXPECT_TRUE(form->findChildren<TAboutBox*>().isEmpty());
+    QTimer::singleShot(0, [&form] { form->findChild<TAboutBox*>()->accept(); });
+    form->N4->trigger();
+    EXPECT_EQ(form->findChildren<TAboutBox*>().size(), 1);
+}
+
 TEST_F(AboutBoxTest, OpensCentredOnTheScreenNotOverTheMainWindow)
 {
     const auto form = makeForm();
-    TAboutBox box(form.get());
-    form->setAboutBox(&box);
+    TAboutBox& box = *form->aboutBox();
     form->show();
     form->move(0, 0);
     QPoint centre;

@@ -236,8 +236,7 @@ TEST_F(ScriptWaitTest, NothingElseStartsUnderAnOpenOutcomeBox)
 TEST_F(ScriptWaitTest, QuitUnderAnOpenBoxIsDropped)
 {
     auto form = makeFormWithAdapterChosen();
-    TAboutBox aboutBox(form.get());
-    form->setAboutBox(&aboutBox);
+    TAboutBox& aboutBox = *form->aboutBox();
     form->show();
     const MessageBoxHandler recorder = setMessageBoxHandler([&](const MessageBoxRequest&) {
         form->N2->trigger();

@@ -46,7 +46,9 @@ public:
     // of this public part)
     void executeScript(AdapterScript script);
 
-    void setAboutBox(TAboutBox* aboutBox) { AboutBox = aboutBox; }
+    // The About box N4Click shows, the same each time. It is built when first
+    // asked for: nobody needs it at start, which it would cost a millisecond.
+    TAboutBox* aboutBox();
 
     // True while a handler runs; a request to close the window then waits
     // until it has ended.

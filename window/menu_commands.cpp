@@ -10,7 +10,13 @@ void TForm1::N2Click(QObject* /*sender*/)
 
 void TForm1::N4Click(QObject* /*sender*/)
 {
-    if (AboutBox != nullptr) {
-        AboutBox->exec();
+    aboutBox()->exec();
+}
+
+TAboutBox* TForm1::aboutBox()
+{
+    if (AboutBox == nullptr) {
+        AboutBox = new TAboutBox(this);
     }
+    return AboutBox;
 }
