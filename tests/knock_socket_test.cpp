@@ -79,7 +79,7 @@ TEST_F(KnockSocketTest, ASocketOnlyThisUserCanReachAndNothingElseLeftInItsFolder
 {
     KnockListener listener;
     ASSERT_TRUE(listener.listen(socketPath()));
-    struct stat status { };
+    struct stat status = {};
     ASSERT_EQ(::lstat(QFile::encodeName(socketPath()).constData(), &status), 0);
     EXPECT_TRUE(S_ISSOCK(status.st_mode));
     EXPECT_EQ(status.st_mode & 07777, 0600u);
