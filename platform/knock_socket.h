@@ -9,8 +9,8 @@ class QSocketNotifier;
 // connection itself: the listener closes each connection at once and tells
 // that someone knocked. Made on the system's sockets and QtCore alone: on
 // Debian 13 QtNetwork's local server brings the whole network stack with it
-// (libproxy, curl, GnuTLS, Kerberos: about forty libraries), a sixth of a
-// start's time and a fifth of its memory.
+// (libproxy, curl, GnuTLS, Kerberos: about forty libraries), a fifth of a
+// start's time and of its memory.
 class KnockListener : public QObject {
     Q_OBJECT
 
