@@ -31,12 +31,13 @@ bool bindAt(int socket, const QByteArray& path)
     return address && ::bind(socket, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0;
 }
 
-// Binds socket at target so that no other user can connect to it for a
+// Binds socket at path so that no other user can connect to it for a
 // moment either: bound and made the user's alone inside a folder of its
 // own, then renamed into place, over what a dead listener left there.
-bool bindPrivately(int socket, const QByteArray& target)
+bool bindPrivately(int socket, const QString& path)
 {
-    QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath()) + "/.tolvara-XXXXXX";
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath()) + "/.tolvara-XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr) {
         return false;
     }
@@ -74,7 +75,7 @@ bool KnockListener::listen(const QString& path)
     if (socket < 0) {
         return false;
     }
-    if (!bindPrivately(socket, target) || ::listen(socket, SOMAXCONN) != 0) {
+    if (!bindPrivately(socket, path) || ::listen(socket, SOMAXCONN) != 0) {
         ::close(socket);
         return false;
     }
