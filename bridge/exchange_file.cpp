@@ -3,6 +3,7 @@
 #include "platform/code_page.h"
 #include "platform/platform_error.h"
 #include "platform/system_error_text.h"
+#include "platform/write_mark.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QStringEncoder>
 
 #include <cerrno>
+#include <utility>
 
 namespace {
 
@@ -207,9 +209,20 @@ void writeExchangeLine(const QString& path, const QString& line)
     file.saveToFile(path);
 }
 
-void discardExchangeFiles(const QStringList& paths)
+EarlierOutcomes::EarlierOutcomes(QStringList paths) : paths_(std::move(paths))
 {
-    for (const QString& path : paths) {
-        QFile::remove(path);
+    for (const QString& path : paths_) {
+        if (!markUnwritten(path)) {
+            QFile::remove(path);
+        }
+    }
+}
+
+void EarlierOutcomes::removeUnwritten() const
+{
+    for (const QString& path : paths_) {
+        if (stillUnwritten(path)) {
+            QFile::remove(path);
+        }
     }
 }

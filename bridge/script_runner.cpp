@@ -61,31 +61,49 @@ StartedProcess startInWorkDirectory(const QStringList& arguments, ChildErrorOutp
 
 } // namespace
 
-StartedAdapterScript::StartedAdapterScript(QString fileName, StartedProcess process) :
-    fileName_(std::move(fileName)), process_(std::move(process))
+StartedAdapterScript::StartedAdapterScript(QString fileName, EarlierOutcomes earlier, StartedProcess process) :
+    fileName_(std::move(fileName)), earlier_(std::move(earlier)), process_(std::move(process))
 {
 }
 
 int StartedAdapterScript::wait()
 {
-    int status = 0;
     try {
-        status = process_.wait();
+        waitUnlogged();
     } catch (...) {
         // The script outlived its bound and was ended: what it said until
         // then is why it hung, and goes to the log before the error box.
-        logScriptReasons(fileName_, endedStatus, process_.keptErrorOutput());
+        logReasons();
         throw;
     }
-    logScriptReasons(fileName_, status, process_.keptErrorOutput());
-    return status;
+    logReasons();
+    return status_;
+}
+
+int StartedAdapterScript::waitUnlogged()
+{
+    try {
+        status_ = process_.wait();
+    } catch (...) {
+        status_ = endedStatus;
+        earlier_.removeUnwritten();
+        throw;
+    }
+    earlier_.removeUnwritten();
+    return status_;
+}
+
+void StartedAdapterScript::logReasons() const
+{
+    logScriptReasons(fileName_, status_, process_.keptErrorOutput());
 }
 
 StartedAdapterScript startAdapterScript(AdapterScript script)
 {
     const AdapterScriptFiles& files = adapterScriptFiles(script);
-    discardExchangeFiles(files.leaves);
-    return {files.fileName, startInWorkDirectory({QStringLiteral("wscript"), files.fileName}, ChildErrorOutput::Kept)};
+    EarlierOutcomes earlier(files.leaves);
+    return {files.fileName, std::move(earlier),
+            startInWorkDirectory({QStringLiteral("wscript"), files.fileName}, ChildErrorOutput::Kept)};
 }
 
 void runAdapterScript(AdapterScript script)

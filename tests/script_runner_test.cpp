@@ -5,9 +5,14 @@
 #include "platform/platform_error.h"
 #include "temporary_work_folder.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 // Logs the flag it was given, then removes it, so that each logged "true"
@@ -67,4 +72,48 @@ TEST(RunInWorkDirectory, WithoutWorkTheFlagGoesBelowTheStartDirectory)
     runInWorkDirectory({"wscript", "log.vbs"});
     EXPECT_EQ(folder.readBytes("data/executeFlag.dat"), QByteArray("true\r\n"));
     EXPECT_EQ(folder.readBytes("ran.log"), QByteArray("ran\n"));
+}
+
+TEST(AdapterScriptRun, AnEarlierOutcomeStaysReadableWhileItRunsAndGoesUnlessWritten)
+{
+    // Each script first keeps what it finds in its result file (the list a
+    // read-ahead sees while the list script runs), then does its part.
+    const struct {
+        const char* name;
+        QByteArray script;
+        std::optional<QByteArray> after;
+    } cases[] = {
+        {"writes nothing", "exit 0\n", std::nullopt},
+        {"dies", "kill -KILL $$\n", std::nullopt},
+        {"writes the same bytes in place", "printf 'earlier\\r\\n' > data/networkAdapterList.dat\n",
+         QByteArray("earlier\r\n")},
+        {"empties it", ": > data/networkAdapterList.dat\n", QByteArray()},
+        {"replaces it", "printf 'new\\r\\n' > data/.new && mv data/.new data/networkAdapterList.dat\n",
+         QByteArray("new\r\n")},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const TemporaryWorkFolder folder;
+        folder.makeDirectory("work/data");
+        folder.writeBytes("work/data/networkAdapterList.dat", "earlier\r\n");
+        folder.writeScript("work/networkAdapterList.vbs",
+                           "cat data/networkAdapterList.dat > ../seen 2>&1\n" + row.script);
+        runAdapterScript(AdapterScript::AdapterList);
+        EXPECT_EQ(folder.readBytes("seen"), QByteArray("earlier\r\n"));
+        EXPECT_EQ(folder.readBytes("work/data/networkAdapterList.dat"), row.after);
+    }
+}
+
+TEST(AdapterScriptRun, ALinkInPlaceOfAnOutcomeIsRemovedNotFollowed)
+{
+    const TemporaryWorkFolder folder;
+    folder.makeDirectory("work/data");
+    folder.writeBytes("elsewhere", "kept\n");
+    ASSERT_TRUE(QFile::link(folder.path("elsewhere"), folder.path("work/data/networkAdapterList.dat")));
+    const QDateTime before = QFileInfo(folder.path("elsewhere")).lastModified();
+    folder.writeScript("work/networkAdapterList.vbs", "[ -e data/networkAdapterList.dat ] || echo gone > ../seen\n");
+    runAdapterScript(AdapterScript::AdapterList);
+    EXPECT_EQ(folder.readBytes("seen"), QByteArray("gone\n"));
+    EXPECT_EQ(folder.readBytes("elsewhere"), QByteArray("kept\n"));
+    EXPECT_EQ(QFileInfo(folder.path("elsewhere")).lastModified(), before);
 }

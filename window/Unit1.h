@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -100,14 +101,25 @@ private:
 
     // window/adapter_list.cpp: construction's adapter list and remembered
     // selection. The list script is started before the controls are built
-    // and its list read once they exist.
+    // and its list read once they exist. The remembered adapter's
+    // configuration is read beside it, for the view to use when the list
+    // comes back as the one it was read with.
+    struct ConfigurationReadAhead {
+        int index;
+        QString list;
+        StartedAdapterScript script;
+        bool succeeded = false;
+    };
     struct StartedAdapterList {
         bool firstRun;
+        std::optional<ConfigurationReadAhead> readAhead;
         StartedAdapterScript script;
     };
     static StartedAdapterList startAdapterList();
+    static std::optional<ConfigurationReadAhead> startConfigurationReadAhead();
+    static void finishConfigurationReadAhead(std::optional<ConfigurationReadAhead>& readAhead);
     void loadAdapterList(StartedAdapterList& started);
-    void loadAdapterListWithData();
+    void loadAdapterListWithData(const std::optional<ConfigurationReadAhead>& readAhead);
     void loadAdapterListFirstRun();
     void appendAdapters(const ExchangeFile& list);
 

@@ -11,6 +11,7 @@
 #include "platform/child_wait_scope.h"
 #include "platform/file_system.h"
 #include "platform/integer_conversion.h"
+#include "platform/platform_error.h"
 
 #include <QComboBox>
 
@@ -35,7 +36,44 @@ TForm1::StartedAdapterList TForm1::startAdapterList()
     if (firstRun) {
         createDirectory(ExchangeNames::dataDirectory);
     }
-    return {firstRun, startAdapterScript(AdapterScript::AdapterList)};
+    // The configuration first: it reads the list as the last start left it,
+    // which the list script rewrites at its end.
+    std::optional<ConfigurationReadAhead> readAhead = firstRun ? std::nullopt : startConfigurationReadAhead();
+    return {firstRun, std::move(readAhead), startAdapterScript(AdapterScript::AdapterList)};
+}
+
+std::optional<TForm1::ConfigurationReadAhead> TForm1::startConfigurationReadAhead()
+{
+    // Only for an index that names an adapter of the list the choice was
+    // remembered with; anything else is for the start proper to deal with,
+    // error boxes included.
+    try {
+        const QString list = ExchangeFile::read(ExchangeNames::networkAdapterList).text();
+        const ExchangeFile lastTime = ExchangeFile::read(ExchangeNames::lastTimeNetworkAdapterList);
+        if (list != lastTime.text()) {
+            return std::nullopt;
+        }
+        const ExchangeFile remembered = ExchangeFile::read(ExchangeNames::selectedNetworkAdapterIndex);
+        const int index = convertToInteger(remembered.line(0));
+        if (index < 1 || index > lastTime.lines().size()) {
+            return std::nullopt;
+        }
+        return ConfigurationReadAhead{index, list, startAdapterScript(AdapterScript::Configuration)};
+    } catch (const PlatformError&) {
+        return std::nullopt;
+    }
+}
+
+void TForm1::finishConfigurationReadAhead(std::optional<ConfigurationReadAhead>& readAhead)
+{
+    if (!readAhead) {
+        return;
+    }
+    try {
+        readAhead->succeeded = readAhead->script.waitUnlogged() == 0;
+    } catch (const PlatformError&) {
+        // Ended at its bound: the view runs the script again, which says why.
+    }
 }
 
 void TForm1::loadAdapterList(StartedAdapterList& started)
@@ -43,11 +81,13 @@ void TForm1::loadAdapterList(StartedAdapterList& started)
     {
         const ChildWaitScope busy(busyWhileScriptRuns);
         started.script.wait();
+        // Ended before any exchange file is written, whether it is used or not.
+        finishConfigurationReadAhead(started.readAhead);
     }
     if (started.firstRun) {
         loadAdapterListFirstRun();
     } else {
-        loadAdapterListWithData();
+        loadAdapterListWithData(started.readAhead);
     }
 }
 
@@ -58,7 +98,7 @@ void TForm1::appendAdapters(const ExchangeFile& list)
     }
 }
 
-void TForm1::loadAdapterListWithData()
+void TForm1::loadAdapterListWithData(const std::optional<ConfigurationReadAhead>& readAhead)
 {
     const ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
     appendAdapters(adapters);
@@ -82,7 +122,16 @@ void TForm1::loadAdapterListWithData()
 
     const ExchangeFile remembered = ExchangeFile::read(ExchangeNames::selectedNetworkAdapterIndex);
     setSelectorIndex(ComboBox1, convertToInteger(remembered.line(0)));
-    // The refresh must not write back the index it was just given.
+    // The refresh must not write back the index it was just given, nor run
+    // the configuration script again when it was run beside the list for
+    // this adapter and this very list (a collation may take other texts for
+    // the same one).
+    if (readAhead && readAhead->succeeded && readAhead->list == currentList &&
+        readAhead->index == ComboBox1->currentIndex()) {
+        readAhead->script.logReasons();
+        refreshSkipping({RefreshStep::SaveIndex, RefreshStep::RunScript});
+        return;
+    }
     refreshSkipping({RefreshStep::SaveIndex});
 }
 

@@ -22,8 +22,7 @@ STILL_CHANGING=3
 # which asks its D-Bus interface for them and prints them as nmcli's terse
 # output would; bounded by SECONDS, which is its own D-Bus timeout too.
 # Fails with nmcli's status for the same failure (NOT_RUNNING, NOT_FOUND,
-# exit_statuses.sh) or TIMED_OUT; its reason goes to
-# data/.error.
+# exit_statuses.sh) or TIMED_OUT; its reason goes to COMMAND_ERRORS.
 read_nm_into() {
     _read_nm_into_bound=$1
     _read_nm_into_file=$2

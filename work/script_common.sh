@@ -27,6 +27,9 @@ set -f
 # script reads and leaves (tests/script_table_test.cpp runs the scripts
 # against that list).
 DATA=data
+# Where a bounded command's error message goes, for command_failed: one file
+# a script, as the list and the configuration run side by side at start.
+COMMAND_ERRORS=$DATA/.${SCRIPT_NAME:-adapter-script}.error
 # The reader's output is parsed: keep messages in English, but UTF-8 for
 # names.
 export LC_ALL=C.UTF-8
@@ -81,12 +84,12 @@ quote_value() {
     quoted=\"${1%"$_quote_value_rest"}\"...
 }
 
-# Sets command_error to the first line of data/.error: what the last
+# Sets command_error to the first line of COMMAND_ERRORS: what the last
 # bounded command said on standard error.
 read_command_error() {
     command_error=''
-    [ -r "$DATA/.error" ] || return 0
-    IFS= read -r command_error <"$DATA/.error" || :
+    [ -r "$COMMAND_ERRORS" ] || return 0
+    IFS= read -r command_error <"$COMMAND_ERRORS" || :
 }
 
 # Ends the script with the reason a command failed: STEP names it, STATUS
@@ -162,8 +165,8 @@ bounded_read() {
 }
 
 # bounded_read with its output in FILE (emptied first) and its errors in
-# data/.error: a scratch file costs no fork, unlike a command substitution, and
-# needs none to remove it, as the next read empties it.
+# COMMAND_ERRORS: a scratch file costs no fork, unlike a command
+# substitution, and needs none to remove it, as the next read empties it.
 bounded_read_into() {
     _bounded_read_into_file=$1
     shift
@@ -171,21 +174,21 @@ bounded_read_into() {
 }
 
 # The same, bounded by SECONDS instead of READ_BOUND. The command's error
-# message goes to data/.error, for command_failed.
+# message goes to COMMAND_ERRORS, for command_failed.
 bounded_read_into_within() {
     empty_file "$2"
-    empty_file "$DATA/.error"
+    empty_file "$COMMAND_ERRORS"
     _bounded_read_into_within_bound=$1
     _bounded_read_into_within_file=$2
     shift 2
-    ./within "$_bounded_read_into_within_bound" "$@" >>"$_bounded_read_into_within_file" 2>>"$DATA/.error"
+    ./within "$_bounded_read_into_within_bound" "$@" >>"$_bounded_read_into_within_file" 2>>"$COMMAND_ERRORS"
 }
 
 # Runs a command that changes the network, bounded by SECONDS; its error
-# message goes to data/.error, for command_failed.
+# message goes to COMMAND_ERRORS, for command_failed.
 bounded_change() {
-    empty_file "$DATA/.error"
-    ./within "$@" 2>>"$DATA/.error"
+    empty_file "$COMMAND_ERRORS"
+    ./within "$@" 2>>"$COMMAND_ERRORS"
 }
 
 # Sets now_cs to the time since boot in hundredths of a second, from

@@ -96,7 +96,7 @@ printf 'lan0 - イーサネット\r\nlan1 - イーサネット\r\n' >data/networ
 printf '2\r\n' >data/selectedNetworkAdapterIndex.dat
 printf 'lan1\r\n12345678-1234-1234-1234-123456789012\r\n198.51.100.10/24\r\n198.51.100.1\r\n198.51.100.1 192.0.2.53\r\n' \
     >"data/$STATIC_BEFORE_DHCP"
-printf 'dev_fact line\n' >data/.error
+printf 'dev_fact line\n' >"$COMMAND_ERRORS"
 cp "$work/within" ./within
 # A reader that answers with a device on DHCP, and with permissions.
 cat >nm_read <<'NM_READ'
