@@ -102,8 +102,15 @@ StartedAdapterScript startAdapterScript(AdapterScript script)
 {
     const AdapterScriptFiles& files = adapterScriptFiles(script);
     EarlierOutcomes earlier(files.leaves);
-    return {files.fileName, std::move(earlier),
-            startInWorkDirectory({QStringLiteral("wscript"), files.fileName}, ChildErrorOutput::Kept)};
+    try {
+        StartedProcess process =
+            startInWorkDirectory({QStringLiteral("wscript"), files.fileName}, ChildErrorOutput::Kept);
+        return {files.fileName, std::move(earlier), std::move(process)};
+    } catch (...) {
+        // No script ran: nothing it leaves can be this run's.
+        earlier.removeUnwritten();
+        throw;
+    }
 }
 
 void runAdapterScript(AdapterScript script)

@@ -117,3 +117,15 @@ TEST(AdapterScriptRun, ALinkInPlaceOfAnOutcomeIsRemovedNotFollowed)
     EXPECT_EQ(folder.readBytes("elsewhere"), QByteArray("kept\n"));
     EXPECT_EQ(QFileInfo(folder.path("elsewhere")).lastModified(), before);
 }
+
+TEST(AdapterScriptRun, AScriptThatCannotStartLeavesNoEarlierOutcome)
+{
+    const TemporaryWorkFolder folder;
+    folder.makeDirectory("work/data");
+    folder.writeBytes("work/data/networkAdapterList.dat", "earlier\r\n");
+    folder.writeScript("work/networkAdapterList.vbs", "exit 0\n");
+    // The flag cannot be written over a folder, so the script never starts.
+    folder.makeDirectory("work/data/executeFlag.dat");
+    EXPECT_THROW(runAdapterScript(AdapterScript::AdapterList), PlatformError);
+    EXPECT_FALSE(folder.exists("work/data/networkAdapterList.dat"));
+}
