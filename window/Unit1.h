@@ -105,7 +105,6 @@ private:
     // configuration is read beside it, for the view to use when the list
     // comes back as the one it was read with.
     struct ConfigurationReadAhead {
-        int index;
         QString list;
         StartedAdapterScript script;
         bool succeeded = false;

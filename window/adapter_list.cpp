@@ -58,7 +58,7 @@ std::optional<TForm1::ConfigurationReadAhead> TForm1::startConfigurationReadAhea
         if (index < 1 || index > lastTime.lines().size()) {
             return std::nullopt;
         }
-        return ConfigurationReadAhead{index, list, startAdapterScript(AdapterScript::Configuration)};
+        return ConfigurationReadAhead{list, startAdapterScript(AdapterScript::Configuration)};
     } catch (const PlatformError&) {
         return std::nullopt;
     }
@@ -124,10 +124,10 @@ void TForm1::loadAdapterListWithData(const std::optional<ConfigurationReadAhead>
     setSelectorIndex(ComboBox1, convertToInteger(remembered.line(0)));
     // The refresh must not write back the index it was just given, nor run
     // the configuration script again when it was run beside the list for
-    // this adapter and this very list (a collation may take other texts for
-    // the same one).
-    if (readAhead && readAhead->succeeded && readAhead->list == currentList &&
-        readAhead->index == ComboBox1->currentIndex()) {
+    // this very list (a collation may take other texts for the same one):
+    // it read the same index file, in the range of that list, so it read
+    // the adapter just selected.
+    if (readAhead && readAhead->succeeded && readAhead->list == currentList) {
         readAhead->script.logReasons();
         refreshSkipping({RefreshStep::SaveIndex, RefreshStep::RunScript});
         return;
