@@ -3,7 +3,6 @@
 #include "platform/code_page.h"
 #include "platform/platform_error.h"
 #include "platform/system_error_text.h"
-#include "platform/write_mark.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +11,6 @@
 #include <QStringEncoder>
 
 #include <cerrno>
-#include <utility>
 
 namespace {
 
@@ -209,20 +207,9 @@ void writeExchangeLine(const QString& path, const QString& line)
     file.saveToFile(path);
 }
 
-EarlierOutcomes::EarlierOutcomes(QStringList paths) : paths_(std::move(paths))
+void discardExchangeFiles(const QStringList& paths)
 {
-    for (const QString& path : paths_) {
-        if (!markUnwritten(path)) {
-            QFile::remove(path);
-        }
-    }
-}
-
-void EarlierOutcomes::removeUnwritten() const
-{
-    for (const QString& path : paths_) {
-        if (stillUnwritten(path)) {
-            QFile::remove(path);
-        }
+    for (const QString& path : paths) {
+        QFile::remove(path);
     }
 }

@@ -57,21 +57,10 @@ QByteArray encodeExchangeText(const QString& text, TextEncoding encoding);
 // end starts no further line.
 QStringList splitLines(const QString& text);
 
-// The files a script is about to write, as an earlier run left them: still
-// there for whoever reads them while the script runs (the configuration
-// read ahead of the list reads the list), but never taken for this run's
-// outcome. The constructor marks each as unwritten (platform/write_mark.h)
-// and removes one it cannot mark; removeUnwritten(), once the script has
-// ended, removes those it did not write, so that a script that dies first
-// leaves no earlier outcome behind. A file that is not there is no error.
-class EarlierOutcomes {
-public:
-    explicit EarlierOutcomes(QStringList paths);
-    void removeUnwritten() const;
-
-private:
-    QStringList paths_;
-};
+// Removes the files a script is about to write, so that a script that dies
+// before writing them leaves no earlier run's outcome to be taken for its own.
+// A file that is not there is no error.
+void discardExchangeFiles(const QStringList& paths);
 
 // Writes one line of text as the whole of path in the system code page.
 void writeExchangeLine(const QString& path, const QString& line);

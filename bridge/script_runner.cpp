@@ -61,56 +61,31 @@ StartedProcess startInWorkDirectory(const QStringList& arguments, ChildErrorOutp
 
 } // namespace
 
-StartedAdapterScript::StartedAdapterScript(QString fileName, EarlierOutcomes earlier, StartedProcess process) :
-    fileName_(std::move(fileName)), earlier_(std::move(earlier)), process_(std::move(process))
+StartedAdapterScript::StartedAdapterScript(QString fileName, StartedProcess process) :
+    fileName_(std::move(fileName)), process_(std::move(process))
 {
 }
 
 int StartedAdapterScript::wait()
 {
+    int status = 0;
     try {
-        waitUnlogged();
+        status = process_.wait();
     } catch (...) {
         // The script outlived its bound and was ended: what it said until
         // then is why it hung, and goes to the log before the error box.
-        logReasons();
+        logScriptReasons(fileName_, endedStatus, process_.keptErrorOutput());
         throw;
     }
-    logReasons();
-    return status_;
-}
-
-int StartedAdapterScript::waitUnlogged()
-{
-    try {
-        status_ = process_.wait();
-    } catch (...) {
-        status_ = endedStatus;
-        earlier_.removeUnwritten();
-        throw;
-    }
-    earlier_.removeUnwritten();
-    return status_;
-}
-
-void StartedAdapterScript::logReasons() const
-{
-    logScriptReasons(fileName_, status_, process_.keptErrorOutput());
+    logScriptReasons(fileName_, status, process_.keptErrorOutput());
+    return status;
 }
 
 StartedAdapterScript startAdapterScript(AdapterScript script)
 {
     const AdapterScriptFiles& files = adapterScriptFiles(script);
-    EarlierOutcomes earlier(files.leaves);
-    try {
-        StartedProcess process =
-            startInWorkDirectory({QStringLiteral("wscript"), files.fileName}, ChildErrorOutput::Kept);
-        return {files.fileName, std::move(earlier), std::move(process)};
-    } catch (...) {
-        // No script ran: nothing it leaves can be this run's.
-        earlier.removeUnwritten();
-        throw;
-    }
+    discardExchangeFiles(files.leaves);
+    return {files.fileName, startInWorkDirectory({QStringLiteral("wscript"), files.fileName}, ChildErrorOutput::Kept)};
 }
 
 void runAdapterScript(AdapterScript script)

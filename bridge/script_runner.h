@@ -1,16 +1,15 @@
 #pragma once
 
 #include "bridge/adapter_scripts.h"
-#include "bridge/exchange_file.h"
 #include "platform/process.h"
 
 #include <QStringList>
 
 #include <chrono>
 
-// Runs one adapter script to its end: marks the exchange files that script
-// leaves as an earlier run's and removes those it did not write once it has
-// ended (bridge/exchange_file.h, EarlierOutcomes), changes into work/ (a
+// Runs one adapter script to its end: removes the exchange files that script
+// leaves behind (so that a script that dies before writing them leaves no
+// earlier run's outcome to be taken for its own), changes into work/ (a
 // missing work/ is not an error), writes a fresh "true" to
 // data/executeFlag.dat, starts "wscript FILE", changes back and waits. What
 // the script says on standard error goes to the log (bridge/script_log.h).
@@ -21,22 +20,15 @@ void runAdapterScript(AdapterScript script);
 
 // An adapter script started by startAdapterScript, for the caller to wait
 // for later. wait() raises as runAdapterScript does; once the script has
-// ended, the files it did not write are removed and the reasons it gave on
-// standard error go to the log. waitUnlogged() is wait() without the log,
-// for a run whose outcome the caller may not use and whose reasons would
-// then mislead; logReasons() logs them after it, once the outcome is used.
+// ended, the reasons it gave on standard error go to the log.
 class StartedAdapterScript {
 public:
-    StartedAdapterScript(QString fileName, EarlierOutcomes earlier, StartedProcess process);
+    StartedAdapterScript(QString fileName, StartedProcess process);
     int wait();
-    int waitUnlogged();
-    void logReasons() const;
 
 private:
     QString fileName_;
-    EarlierOutcomes earlier_;
     StartedProcess process_;
-    int status_ = 0;
 };
 
 // The same, started for the caller to wait for later: the directory is

@@ -5,10 +5,8 @@
 #include "platform/platform_error.h"
 #include "temporary_work_folder.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -74,10 +72,10 @@ TEST(RunInWorkDirectory, WithoutWorkTheFlagGoesBelowTheStartDirectory)
     EXPECT_EQ(folder.readBytes("ran.log"), QByteArray("ran\n"));
 }
 
-TEST(AdapterScriptRun, AnEarlierOutcomeStaysReadableWhileItRunsAndGoesUnlessWritten)
+TEST(AdapterScriptRun, AnEarlierOutcomeIsGoneBeforeTheScriptStarts)
 {
-    // Each script first keeps what it finds in its result file (the list a
-    // read-ahead sees while the list script runs), then does its part.
+    // Each script first says whether it finds its result file, then does its
+    // part: only what it writes itself is left afterwards.
     const struct {
         const char* name;
         QByteArray script;
@@ -85,11 +83,8 @@ TEST(AdapterScriptRun, AnEarlierOutcomeStaysReadableWhileItRunsAndGoesUnlessWrit
     } cases[] = {
         {"writes nothing", "exit 0\n", std::nullopt},
         {"dies", "kill -KILL $$\n", std::nullopt},
-        {"writes the same bytes in place", "printf 'earlier\\r\\n' > data/networkAdapterList.dat\n",
-         QByteArray("earlier\r\n")},
-        {"empties it", ": > data/networkAdapterList.dat\n", QByteArray()},
-        {"replaces it", "printf 'new\\r\\n' > data/.new && mv data/.new data/networkAdapterList.dat\n",
-         QByteArray("new\r\n")},
+        {"writes the same bytes", "printf 'earlier\\r\\n' > data/networkAdapterList.dat\n", QByteArray("earlier\r\n")},
+        {"writes another list", "printf 'new\\r\\n' > data/networkAdapterList.dat\n", QByteArray("new\r\n")},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -97,9 +92,9 @@ TEST(AdapterScriptRun, AnEarlierOutcomeStaysReadableWhileItRunsAndGoesUnlessWrit
         folder.makeDirectory("work/data");
         folder.writeBytes("work/data/networkAdapterList.dat", "earlier\r\n");
         folder.writeScript("work/networkAdapterList.vbs",
-                           "cat data/networkAdapterList.dat > ../seen 2>&1\n" + row.script);
+                           "[ -e data/networkAdapterList.dat ] && echo found > ../seen\n" + row.script);
         runAdapterScript(AdapterScript::AdapterList);
-        EXPECT_EQ(folder.readBytes("seen"), QByteArray("earlier\r\n"));
+        EXPECT_FALSE(folder.exists("seen"));
         EXPECT_EQ(folder.readBytes("work/data/networkAdapterList.dat"), row.after);
     }
 }
@@ -110,12 +105,10 @@ TEST(AdapterScriptRun, ALinkInPlaceOfAnOutcomeIsRemovedNotFollowed)
     folder.makeDirectory("work/data");
     folder.writeBytes("elsewhere", "kept\n");
     ASSERT_TRUE(QFile::link(folder.path("elsewhere"), folder.path("work/data/networkAdapterList.dat")));
-    const QDateTime before = QFileInfo(folder.path("elsewhere")).lastModified();
     folder.writeScript("work/networkAdapterList.vbs", "[ -e data/networkAdapterList.dat ] || echo gone > ../seen\n");
     runAdapterScript(AdapterScript::AdapterList);
     EXPECT_EQ(folder.readBytes("seen"), QByteArray("gone\n"));
     EXPECT_EQ(folder.readBytes("elsewhere"), QByteArray("kept\n"));
-    EXPECT_EQ(QFileInfo(folder.path("elsewhere")).lastModified(), before);
 }
 
 TEST(AdapterScriptRun, AScriptThatCannotStartLeavesNoEarlierOutcome)

@@ -292,3 +292,27 @@ TEST_F(ScriptWaitTest, AChoiceWhileAHandlerRunsPutsTheListBack)
     EXPECT_EQ(runs(), QStringList({"enableStatic", "networkAdapterConfiguration"}));
     EXPECT_EQ(data("selectedNetworkAdapterIndex.dat"), QByteArray("1\r\n"));
 }
+
+// Every start and handler, with scripts slow enough for two that ran at once
+// to meet (the fixture logs such a meeting; WindowTest fails on it).
+TEST_F(ScriptWaitTest, NoStartOrHandlerRunsTwoScriptsAtOnce)
+{
+    folder.writeBytes("slow", "");
+    makeForm(); // the first start
+    rememberAdapters("lan0 - イーサネット\r\nlan1 - イーサネット\r\n", "2\r\n");
+    auto form = makeForm(); // a start with the adapter remembered
+    chooseAdapter(*form, 1);
+    form->ComboBox5->setCurrentIndex(20);
+    form->Button1->click();
+    cannedResult("enableStatic", "失敗\r\n", 2);
+    form->ComboBox5->setCurrentIndex(30);
+    form->Button1->click(); // fails, and the old address is put back
+    form->Button2->click();
+    cannedResult("enableDHCP", "失敗\r\n", 2);
+    form->Button2->click(); // fails, and the static address is put back
+
+    EXPECT_EQ(runs().count("networkAdapterList"), 2);
+    EXPECT_EQ(runs().count("enableStatic"), 4);
+    EXPECT_EQ(runs().count("enableDHCP"), 2);
+    EXPECT_EQ(folder.readBytes("overlaps.log"), std::nullopt);
+}

@@ -5,7 +5,17 @@
 #include <QComboBox>
 
 namespace {
-const QByteArray fixtureScript = R"(set -u
+const QByteArray fixtureScript = R"sh(set -u
+# Two scripts never run at once: each says it runs while it does, and one
+# that finds another's word, from a process still alive, logs both.
+printf '%s\n' "$name" > "../running.$$"
+trap 'rm -f "../running.$$"' EXIT
+for other in ../running.*; do
+    [ "$other" != "../running.$$" ] && [ -f "$other" ] && kill -0 "${other##*.}" 2>/dev/null &&
+        printf '%s beside %s\n' "$name" "$(cat "$other")" >> ../overlaps.log
+done
+# A journey whose scripts take their time, for an overlap to show.
+if [ -f ../slow ]; then sleep 0.2; fi
 printf '%s\n' "$name" >> ../runs.log
 n=$(grep -c -x "$name" ../runs.log)
 if [ "$name" = enableStatic ] && [ -f data/staticIPAddress.dat ]; then
@@ -24,7 +34,7 @@ if [ ! -d "$src" ]; then
     done
 fi
 if [ -d "$src" ]; then cp -R "$src"/. data/; fi
-)";
+)sh";
 
 const char* const scriptNames[] = {"networkAdapterList", "networkAdapterConfiguration", "enableStatic", "enableDHCP"};
 } // namespace
@@ -44,6 +54,11 @@ WindowTest::WindowTest()
 }
 
 WindowTest::~WindowTest() = default;
+
+void WindowTest::TearDown()
+{
+    EXPECT_EQ(folder.readBytes("overlaps.log"), std::nullopt) << "two scripts ran at once";
+}
 
 ::testing::AssertionResult WindowTest::onlyBox(const QString& text, const QString& caption, unsigned style) const
 {

@@ -23,11 +23,12 @@ inline void PrintTo(const QString& text, std::ostream* out)
 // of the address it was given, and copies the canned exchange files for that
 // run (canned/NAME.N/, else canned/NAME.after.OTHER/ once OTHER has run,
 // else canned/NAME/) into work/data/. Message boxes are
-// recorded instead of shown.
+// recorded instead of shown. Every test fails when two scripts ran at once.
 class WindowTest : public ::testing::Test {
 protected:
     WindowTest();
     ~WindowTest() override;
+    void TearDown() override;
 
     // Canned exchange file for a script; run 0 means every run without its own.
     void canned(const QString& script, const QString& file, const QByteArray& bytes, int run = 0) const;

@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <initializer_list>
-#include <optional>
 
 class QComboBox;
 class QGroupBox;
@@ -101,24 +100,14 @@ private:
 
     // window/adapter_list.cpp: construction's adapter list and remembered
     // selection. The list script is started before the controls are built
-    // and its list read once they exist. The remembered adapter's
-    // configuration is read beside it, for the view to use when the list
-    // comes back as the one it was read with.
-    struct ConfigurationReadAhead {
-        QString list;
-        StartedAdapterScript script;
-        bool succeeded = false;
-    };
+    // and its list read once they exist.
     struct StartedAdapterList {
         bool firstRun;
-        std::optional<ConfigurationReadAhead> readAhead;
         StartedAdapterScript script;
     };
     static StartedAdapterList startAdapterList();
-    static std::optional<ConfigurationReadAhead> startConfigurationReadAhead();
-    static void finishConfigurationReadAhead(std::optional<ConfigurationReadAhead>& readAhead);
     void loadAdapterList(StartedAdapterList& started);
-    void loadAdapterListWithData(const std::optional<ConfigurationReadAhead>& readAhead);
+    void loadAdapterListWithData();
     void loadAdapterListFirstRun();
     void appendAdapters(const ExchangeFile& list);
 

@@ -11,7 +11,6 @@
 #include "platform/child_wait_scope.h"
 #include "platform/file_system.h"
 #include "platform/integer_conversion.h"
-#include "platform/platform_error.h"
 
 #include <QComboBox>
 
@@ -36,44 +35,7 @@ TForm1::StartedAdapterList TForm1::startAdapterList()
     if (firstRun) {
         createDirectory(ExchangeNames::dataDirectory);
     }
-    // The configuration first: it reads the list as the last start left it,
-    // which the list script rewrites at its end.
-    std::optional<ConfigurationReadAhead> readAhead = firstRun ? std::nullopt : startConfigurationReadAhead();
-    return {firstRun, std::move(readAhead), startAdapterScript(AdapterScript::AdapterList)};
-}
-
-std::optional<TForm1::ConfigurationReadAhead> TForm1::startConfigurationReadAhead()
-{
-    // Only for an index that names an adapter of the list the choice was
-    // remembered with; anything else is for the start proper to deal with,
-    // error boxes included.
-    try {
-        const QString list = ExchangeFile::read(ExchangeNames::networkAdapterList).text();
-        const ExchangeFile lastTime = ExchangeFile::read(ExchangeNames::lastTimeNetworkAdapterList);
-        if (list != lastTime.text()) {
-            return std::nullopt;
-        }
-        const ExchangeFile remembered = ExchangeFile::read(ExchangeNames::selectedNetworkAdapterIndex);
-        const int index = convertToInteger(remembered.line(0));
-        if (index < 1 || index > lastTime.lines().size()) {
-            return std::nullopt;
-        }
-        return ConfigurationReadAhead{list, startAdapterScript(AdapterScript::Configuration)};
-    } catch (const PlatformError&) {
-        return std::nullopt;
-    }
-}
-
-void TForm1::finishConfigurationReadAhead(std::optional<ConfigurationReadAhead>& readAhead)
-{
-    if (!readAhead) {
-        return;
-    }
-    try {
-        readAhead->succeeded = readAhead->script.waitUnlogged() == 0;
-    } catch (const PlatformError&) {
-        // Ended at its bound: the view runs the script again, which says why.
-    }
+    return {firstRun, startAdapterScript(AdapterScript::AdapterList)};
 }
 
 void TForm1::loadAdapterList(StartedAdapterList& started)
@@ -81,13 +43,11 @@ void TForm1::loadAdapterList(StartedAdapterList& started)
     {
         const ChildWaitScope busy(busyWhileScriptRuns);
         started.script.wait();
-        // Ended before any exchange file is written, whether it is used or not.
-        finishConfigurationReadAhead(started.readAhead);
     }
     if (started.firstRun) {
         loadAdapterListFirstRun();
     } else {
-        loadAdapterListWithData(started.readAhead);
+        loadAdapterListWithData();
     }
 }
 
@@ -98,7 +58,7 @@ void TForm1::appendAdapters(const ExchangeFile& list)
     }
 }
 
-void TForm1::loadAdapterListWithData(const std::optional<ConfigurationReadAhead>& readAhead)
+void TForm1::loadAdapterListWithData()
 {
     const ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
     appendAdapters(adapters);
@@ -122,16 +82,7 @@ void TForm1::loadAdapterListWithData(const std::optional<ConfigurationReadAhead>
 
     const ExchangeFile remembered = ExchangeFile::read(ExchangeNames::selectedNetworkAdapterIndex);
     setSelectorIndex(ComboBox1, convertToInteger(remembered.line(0)));
-    // The refresh must not write back the index it was just given, nor run
-    // the configuration script again when it was run beside the list for
-    // this very list (a collation may take other texts for the same one):
-    // it read the same index file, in the range of that list, so it read
-    // the adapter just selected.
-    if (readAhead && readAhead->succeeded && readAhead->list == currentList) {
-        readAhead->script.logReasons();
-        refreshSkipping({RefreshStep::SaveIndex, RefreshStep::RunScript});
-        return;
-    }
+    // The refresh must not write back the index it was just given.
     refreshSkipping({RefreshStep::SaveIndex});
 }
 
