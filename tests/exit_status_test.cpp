@@ -37,6 +37,8 @@ TEST(ExitStatus, TheScriptsAndTheReaderShareOneTable)
     const QMap<QString, int> expected = {
         {QStringLiteral("READ_FAILED"), static_cast<int>(nm::Failure::Other)},
         {QStringLiteral("USAGE"), static_cast<int>(nm::Failure::Usage)},
+        {QStringLiteral("ACTIVATION_TIMED_OUT"), static_cast<int>(nm::Failure::ActivationTimedOut)},
+        {QStringLiteral("ACTIVATION_FAILED"), static_cast<int>(nm::Failure::ActivationFailed)},
         {QStringLiteral("NOT_RUNNING"), static_cast<int>(nm::Failure::NotRunning)},
         {QStringLiteral("NOT_FOUND"), static_cast<int>(nm::Failure::NotFound)},
         {QStringLiteral("TIMED_OUT"), static_cast<int>(nm::Failure::TimedOut)},

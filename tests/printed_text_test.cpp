@@ -25,7 +25,9 @@ TEST_P(VisibleTextTest, PrintsTheTextAsData)
 INSTANTIATE_TEST_SUITE_P(
     Names, VisibleTextTest,
     ::testing::Values(Printed{"plain", "Home 5G", "Home 5G"},
-                      Printed{"colon_and_backslash", "Cafe:2G\\x", "Cafe:2G\\x"},
+                      Printed{"colon_and_backslash", "Cafe:2G\\x", "Cafe:2G\\\\x"},
+                      // Not printed as a line break would be.
+                      Printed{"an_escape_as_text", "x\\x0A", "x\\\\x0A"},
                       Printed{"japanese", "自宅のネットワーク", "自宅のネットワーク"},
                       Printed{"newline_then_a_field", "x\nIP4.DNS[1]:6.6.6.6", "x\\x0AIP4.DNS[1]:6.6.6.6"},
                       Printed{"carriage_return", "x\rGENERAL.STATE:100", "x\\x0DGENERAL.STATE:100"},
@@ -43,6 +45,43 @@ INSTANTIATE_TEST_SUITE_P(
                               "a\xe2\x80\xa9"
                               "b",
                               "a\\u2029b"},
+                      Printed{"left_to_right_embedding",
+                              "a\xe2\x80\xaa"
+                              "b",
+                              "a\\u202Ab"},
+                      Printed{"right_to_left_override",
+                              "a\xe2\x80\xae"
+                              "b",
+                              "a\\u202Eb"},
+                      Printed{"left_to_right_isolate",
+                              "a\xe2\x81\xa6"
+                              "b",
+                              "a\\u2066b"},
+                      Printed{"pop_directional_isolate",
+                              "a\xe2\x81\xa9"
+                              "b",
+                              "a\\u2069b"},
+                      // Around those ranges, and the joiners scripts and emoji need.
+                      Printed{"narrow_no_break_space",
+                              "a\xe2\x80\xaf"
+                              "b",
+                              "a\xe2\x80\xaf"
+                              "b"},
+                      Printed{"after_the_isolates",
+                              "a\xe2\x81\xaa"
+                              "b",
+                              "a\xe2\x81\xaa"
+                              "b"},
+                      Printed{"zero_width_joiner",
+                              "a\xe2\x80\x8d"
+                              "b",
+                              "a\xe2\x80\x8d"
+                              "b"},
+                      Printed{"zero_width_non_joiner",
+                              "a\xe2\x80\x8c"
+                              "b",
+                              "a\xe2\x80\x8c"
+                              "b"},
                       Printed{"latin1_byte", "caf\xe9", "caf\\xE9"},
                       Printed{"surrogate", "\xed\xa0\x80", "\\xED\\xA0\\x80"},
                       Printed{"overlong_nul", "\xc0\x80", "\\xC0\\x80"},

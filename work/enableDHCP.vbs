@@ -41,11 +41,12 @@ read_settled_device_facts "$device"
 facts_status=$?
 change_bounds
 require_managed_device "$device" "$facts_status"
-# Only a device that is static now has settings to keep; on one that is
+# Only a device that is static now has settings to keep, its profile's own
+# (its gateway or none, its DNS servers with their names); on one that is
 # automatic already (a second switch, the restore after a failed static
 # change) the file kept at the first switch is the way back, and stays.
 if [ "$dev_profile_method" = manual ] && [ -n "$dev_profile_addresses" ] && valid_uuid "$dev_uuid"; then
-    keep_static_settings "$device" "$dev_uuid" "$dev_profile_addresses" "$dev_gateway" "$dev_dns" ||
+    keep_static_settings "$device" "$dev_uuid" "$dev_profile_addresses" "$dev_profile_gateway" "$dev_profile_dns" ||
         fail "cannot write data/$STATIC_BEFORE_DHCP, which puts the static settings back without a lease"
 fi
 

@@ -1,6 +1,7 @@
 # shellcheck shell=sh
 # Sets the address in data/staticIPAddress.dat as the chosen adapter's static
-# IPv4 address, keeping its prefix, gateway and DNS servers, and writes
+# IPv4 address in place of the one the view shows, keeping its prefix and
+# the rest of the profile (from a lease: its gateway and DNS servers), and writes
 # "成功" to data/enableStatic.dat only when NetworkManager shows the address
 # on the device, as the tool's next read of the configuration will. An
 # address that another host on the link holds is refused before anything
@@ -132,15 +133,23 @@ if [ "$probe_status" -eq 1 ]; then
 fi
 require_managed_device "$device" "$facts_status"
 
-# The profile, addresses, gateway and DNS servers that go with the address:
-# those it had before a switch to automatic addressing (the device may have
-# given up on that profile by now), else the device's current ones, the
-# address the view shows replaced (read_shown_address) and any others the
-# profile holds kept, with their prefixes, in their order.
+# The settings kept at a switch to automatic addressing are the way back
+# when they are this address's and this profile's, the one the device runs
+# (or, where it runs none, the one they name): they never go into another
+# network's profile. Otherwise the change replaces the one address the view
+# shows (read_shown_address) in the profile the device runs, and nothing
+# else; a profile on a lease becomes manual with the lease's gateway and
+# DNS servers.
 saved=no
 if saved_static_settings "$device" "$requested"; then
-    saved=yes
-    uuid=${dev_uuid:-$saved_uuid}
+    if [ -z "$dev_uuid" ] || [ "$dev_uuid" = "$saved_uuid" ]; then
+        saved=yes
+    else
+        say_why "data/$STATIC_BEFORE_DHCP holds the settings of profile $saved_uuid, not of $dev_uuid that $device runs: not used"
+    fi
+fi
+if [ "$saved" = yes ]; then
+    uuid=$saved_uuid
     prefix=$saved_prefix
     addresses=$saved_addresses
     gateway=$saved_gateway
@@ -149,12 +158,9 @@ else
     uuid=$dev_uuid
     read_shown_address
     prefix=${shown_address#*/}
-    others=$dev_profile_addresses
-    [ "$dev_profile_method" != manual ] || others=${others#"$shown_address"}
+    replaced_address=''
+    [ "$dev_profile_method" != manual ] || replaced_address=${shown_address%/*}
     addresses=$requested/$prefix
-    for other in $others; do
-        [ "${other%/*}" = "$requested" ] || addresses=$addresses,$other
-    done
     gateway=$dev_gateway
     dns=$dev_dns
 fi
@@ -162,7 +168,10 @@ valid_uuid "$uuid" || fail "$device runs no profile to set the address in"
 valid_prefix "$prefix" || fail "$device has no IPv4 address whose prefix the new one could keep"
 host_part_usable "$requested" "$prefix" || fail "$requested is the network or broadcast address of its /$prefix"
 
-if [ "$saved" = no ] && already_static "$requested"; then
+# After a switch to automatic addressing that was refused or failed before
+# it reached the device, the device still runs the settings kept for the way
+# back: nothing to change, and nobody to ask.
+if [ "$dev_uuid" = "$uuid" ] && already_static "$requested"; then
     write_result enableStatic.dat "$RESULT_SUCCESS"
     exit 0
 fi
@@ -173,7 +182,11 @@ for server in $dns; do
 done
 
 hold_change_signals
-make_change "$ACTIVATION_WAIT" static "$device" "$uuid" "$addresses" "$gateway" "$dns_servers"
+if [ "$saved" = yes ]; then
+    make_change "$ACTIVATION_WAIT" static "$device" "$uuid" "$addresses" "$gateway" "$dns_servers"
+else
+    make_change "$ACTIVATION_WAIT" address "$device" "$uuid" "$addresses" "$replaced_address" "$gateway" "$dns_servers"
+fi
 release_change_signals
 address_shown "$device" "$requested"
 shown_status=$?

@@ -89,6 +89,29 @@ ipv4_address() {
     [ -z "$_ipv4_address_rest" ]
 }
 
+# Sets dns_server to a DNS server as a profile names it: a dotted IPv4
+# address (in canonical form), optionally followed by # and the server's
+# name for DNS over TLS (letters, digits, dots and hyphens); fails on
+# anything else. Sets ipv4 and octet too.
+dns_server() {
+    dns_server=''
+    case $1 in
+        *"#"*)
+            _dns_server_name=${1#*"#"}
+            case $_dns_server_name in
+                "" | *[!A-Za-z0-9.-]*) return 1 ;;
+            esac
+            [ "${#_dns_server_name}" -le 253 ] || return 1
+            ipv4_address "${1%%"#"*}" || return 1
+            dns_server=$ipv4#$_dns_server_name
+            ;;
+        *)
+            ipv4_address "$1" || return 1
+            dns_server=$ipv4
+            ;;
+    esac
+}
+
 # Succeeds when the text is an IPv4 prefix length, 1 to 32.
 valid_prefix() {
     case $1 in

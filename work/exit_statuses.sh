@@ -12,6 +12,10 @@
 READ_FAILED=1
 # A malformed command line.
 USAGE=2
+# An activation the writer waited for was not done within its wait.
+ACTIVATION_TIMED_OUT=3
+# NetworkManager could not bring the profile up on the device.
+ACTIVATION_FAILED=4
 # NetworkManager is not running (or stopped before it answered).
 NOT_RUNNING=8
 # NetworkManager knows no such device or profile.

@@ -130,7 +130,7 @@ automatic_addressing() {
 # Writes the configuration files for DEVICE from NetworkManager's facts
 # (read_settled_device_facts), the description naming the profile, the
 # network joined and a change cut short. Sets shown_address, others_text,
-# not_running, type_text, state_text and mask on the way.
+# not_running, still_running, type_text, state_text and mask on the way.
 configuration_from_nm() {
     _configuration_from_nm_device=$1
     _configuration_from_nm_dhcp=$DHCP_OFF
@@ -167,9 +167,12 @@ configuration_from_nm() {
         "デフォルトゲートウェイ: ${dev_gateway:-なし}" \
         "DNSサーバー: ${_configuration_from_nm_dns:-なし}" \
         "アドレスの取得: $_configuration_from_nm_source"
-    if ! profile_in_effect; then
+    if ! profile_in_effect && [ -n "$not_running" ]; then
         set -- "$@" "注意: このアダプタはプロファイルのアドレス (${not_running}) で動作していません。変更が途中で中断された可能性があります。"
         say_why "notice: $_configuration_from_nm_device does not run its profile's address $not_running (a change cut short?)"
+    elif [ -n "$still_running" ]; then
+        set -- "$@" "注意: このアダプタのプロファイルは自動取得ですが、アダプタは固定のアドレス (${still_running}) で動作しています。変更が途中で中断された可能性があります。"
+        say_why "notice: $_configuration_from_nm_device runs $still_running without a lease while its profile is automatic (a change cut short?)"
     fi
     write_lines networkAdapterConfiguration.dat "$@"
 }
@@ -187,23 +190,46 @@ other_addresses() {
     done
 }
 
-# Succeeds unless the device is connected with a profile that sets its
-# addresses by hand and does not run one of them: a change cut short
-# between the profile and the device, which the device would otherwise
-# take up unannounced at its next start. Sets not_running to the first
-# address it does not run.
+# Succeeds unless the device is connected and does not run what its profile
+# holds: a profile that sets its addresses by hand, one of which the device
+# does not run, or an automatic profile while the device runs, without a
+# lease, an address that is not the profile's own (nor link-local). Either
+# is a change cut short between the profile and the device (a session's
+# end, a password given after the change's bound), which the device would
+# otherwise take up unannounced at its next start. Sets not_running to the
+# profile's address the device does not run, or still_running to the
+# address it runs instead of a lease.
 profile_in_effect() {
-    not_running=''
-    [ "${dev_state%% *}" = 100 ] && [ "$dev_profile_method" = manual ] || return 0
-    for _profile_in_effect_entry in $dev_profile_addresses; do
-        case " $dev_addresses " in
-            *" $_profile_in_effect_entry "*) ;;
-            *)
-                not_running=$_profile_in_effect_entry
+    not_running='' still_running=''
+    [ "${dev_state%% *}" = 100 ] || return 0
+    case $dev_profile_method in
+        manual)
+            for _profile_in_effect_entry in $dev_profile_addresses; do
+                case " $dev_addresses " in
+                    *" $_profile_in_effect_entry "*) ;;
+                    *)
+                        not_running=$_profile_in_effect_entry
+                        return 1
+                        ;;
+                esac
+            done
+            ;;
+        auto)
+            # Any DHCP option at all is a lease.
+            [ -z "$dev_lease" ] && [ "$dev_dhcp" != yes ] || return 0
+            for _profile_in_effect_entry in $dev_addresses; do
+                case " $dev_profile_addresses " in
+                    *" $_profile_in_effect_entry "*) continue ;;
+                esac
+                case $_profile_in_effect_entry in
+                    169.254.*) continue ;;
+                esac
+                still_running=$_profile_in_effect_entry
                 return 1
-                ;;
-        esac
-    done
+            done
+            ;;
+    esac
+    return 0
 }
 
 if ! selected_device; then

@@ -28,10 +28,13 @@ ask_permissions() {
 # (reapplying and activating them) from ask_permissions' answer:
 # CHANGE_BOUND where polkit may ask the person ("auth"), QUICK_CHANGE_BOUND
 # where it answers by itself ("yes", "no"). Without an answer, a profile's
-# change (modify_bound) may be a prompt and applying it may not.
+# change (modify_bound) may be a prompt and applying it may not. Sets
+# modify_asks to yes where polkit said it asks the person for a profile's
+# change.
 change_bounds() {
     modify_bound=$CHANGE_BOUND
     apply_bound=$QUICK_CHANGE_BOUND
+    modify_asks=no
     # The shell would name the signal of a call its bound ended; the reason
     # is the read's, not this.
     wait "$permissions_pid" 2>/dev/null || return 0
@@ -44,6 +47,7 @@ change_bounds() {
     done <"$DATA/.permissions"
     case $_change_bounds_modify in
         yes | no) modify_bound=$QUICK_CHANGE_BOUND ;;
+        auth) modify_asks=yes ;;
     esac
     [ "$_change_bounds_apply" != auth ] || apply_bound=$CHANGE_BOUND
 }
@@ -95,6 +99,11 @@ make_change() {
         reapply) command_failed "device reapply of $2" "$_make_change_status" "$apply_bound" ;;
         activate) command_failed "connection up of ${3:-$added_uuid} on $2" "$_make_change_status" "$apply_bound" ;;
     esac
+    # NetworkManager does not drop a change polkit is still asking about when
+    # the writer gives up: a password typed after the bound may still make it.
+    if [ "$_make_change_status" -eq "$TIMED_OUT" ] && [ "$modify_asks" = yes ]; then
+        fail "the change of ${3:-a profile for $2} was not authorised within $modify_bound s while polkit was asking for an administrator's password; given later, it may still be made (the view notes a change cut short)"
+    fi
     [ "$1" != add-automatic ] || command_failed "connection add for $2" "$_make_change_status" "$modify_bound"
     command_failed "connection modify of $3" "$_make_change_status" "$modify_bound"
 }

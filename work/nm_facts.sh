@@ -49,19 +49,21 @@ type_label() {
 # single read (read_nm_into): dev_address is the first address/prefix the
 # device runs, dev_addresses all of them separated by blanks, dev_dhcp "yes"
 # when there is a lease and dev_lease the address it gave;
-# dev_profile_method and dev_profile_addresses (blank-separated) are the
-# IPv4 method and addresses of the profile it runs, dev_ssid a Wi-Fi
-# profile's network. Each field comes only
+# dev_profile_method, dev_profile_addresses (blank-separated),
+# dev_profile_gateway and dev_profile_dns (blank-separated, each as
+# dns_server takes it) are the IPv4 settings of the profile it runs,
+# dev_ssid a Wi-Fi profile's network. Each field comes only
 # from the line that carries it (the reader prints every value on one
 # line, whatever a name holds), and a value that is not what its field
 # holds (an address, a prefix, a UUID, a state) is dropped, not kept. Fails
 # with the read's status when NetworkManager gives no answer (NOT_RUNNING,
 # NOT_FOUND: no such device, TIMED_OUT: no answer in time, READ_FAILED: an answer
 # that could not be read). A second argument bounds the read in seconds
-# instead of READ_BOUND. Sets ipv4 and octet too.
+# instead of READ_BOUND. Sets ipv4, octet and dns_server too.
 read_device_facts() {
     dev_type='' dev_hwaddr='' dev_state='' dev_connection='' dev_uuid='' dev_address='' dev_addresses='' dev_gateway='' dev_dns=''
     dev_dhcp='' dev_lease='' dev_vendor='' dev_product='' dev_profile_method='' dev_profile_addresses='' dev_ssid=''
+    dev_profile_gateway='' dev_profile_dns=''
     read_nm_into "${2:-$READ_BOUND}" "$DATA/.facts" device "$1" || return
     while IFS= read -r _read_device_facts_line; do
         _read_device_facts_value=${_read_device_facts_line#*:}
@@ -98,6 +100,11 @@ read_device_facts() {
                 esac
                 ;;
             PROFILE.WIFI.SSID) dev_ssid=$_read_device_facts_value ;;
+            PROFILE.IPV4.GATEWAY) ipv4_address "$_read_device_facts_value" && dev_profile_gateway=$ipv4 ;;
+            PROFILE.IPV4.DNS\[*\])
+                dns_server "$_read_device_facts_value" &&
+                    dev_profile_dns=${dev_profile_dns:+$dev_profile_dns }$dns_server
+                ;;
             PROFILE.IPV4.ADDRESS\[*\])
                 valid_address_with_prefix "$_read_device_facts_value" &&
                     dev_profile_addresses=${dev_profile_addresses:+$dev_profile_addresses }$_read_device_facts_value

@@ -111,6 +111,8 @@ command_failed() {
     case $2 in
         "$NOT_RUNNING") fail "$1: NetworkManager is not running ($command_error)" ;;
         "$NOT_FOUND") fail "$1: the device or its profile is gone ($command_error)" ;;
+        "$ACTIVATION_FAILED") fail "$1: NetworkManager could not bring the profile up on the device ($command_error)" ;;
+        "$ACTIVATION_TIMED_OUT") fail "$1: the device was not up within the activation's wait ($command_error)" ;;
     esac
     fail "$1 failed with status $2 (${command_error:-no message})"
 }

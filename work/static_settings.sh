@@ -1,10 +1,13 @@
-# The static settings an adapter had before it was switched to automatic
-# addressing, kept in data/staticBeforeDHCP.dat so that they can be put
-# back when no DHCP server answers: one line each for the device, its
-# profile's UUID, its addresses (each address/prefix, the first the one the
-# view showed, separated by blanks), gateway, and the DNS servers separated
-# by blanks. A file of one address is what earlier versions wrote, and
-# reads the same. Sourced after exchange_values.sh.
+# The static settings an adapter's profile had before it was switched to
+# automatic addressing, kept in data/staticBeforeDHCP.dat so that they can
+# be put back when no DHCP server answers: one line each for the device,
+# the profile's UUID, its addresses (each address/prefix, the first the one
+# the view showed, separated by blanks), its gateway (empty for none), and
+# its DNS servers separated by blanks, each with the server's name where
+# the profile names one (192.0.2.53#dns.example). A file of one address, or
+# of the device's DNS servers without names, is what earlier versions
+# wrote, and reads the same. They belong to that profile alone: they are
+# put back only into it. Sourced after exchange_values.sh.
 
 # Its variables are set and read across the files a script sources.
 # shellcheck disable=SC2034,SC2154
@@ -20,11 +23,12 @@ keep_static_settings() {
         mv -f "$DATA/.$STATIC_BEFORE_DHCP.new" "$DATA/$STATIC_BEFORE_DHCP"
 }
 
-# Sets saved_uuid, saved_addresses (comma-separated, as nmcli takes them),
-# saved_prefix (the first address's), saved_gateway and saved_dns from
-# data/staticBeforeDHCP.dat when it was written for this device and its
-# first address is ADDRESS; fails otherwise or when anything in it is not
-# what enableDHCP.vbs writes. Sets ipv4 and octet too.
+# Sets saved_uuid, saved_addresses (comma-separated, as nm_write takes
+# them), saved_prefix (the first address's), saved_gateway and saved_dns
+# (blank-separated) from data/staticBeforeDHCP.dat when it was written for
+# this device and its first address is ADDRESS; fails otherwise or when
+# anything in it is not what enableDHCP.vbs writes. Sets ipv4, octet and
+# dns_server too.
 saved_static_settings() {
     saved_uuid='' saved_addresses='' saved_prefix='' saved_gateway='' saved_dns=''
     [ -f "$DATA/$STATIC_BEFORE_DHCP" ] || return 1
@@ -52,8 +56,8 @@ saved_static_settings() {
         saved_addresses=${saved_addresses:+$saved_addresses,}$_saved_static_settings_entry
     done
     for _saved_static_settings_server in ${_saved_static_settings_dns%"$CR"}; do
-        ipv4_address "$_saved_static_settings_server" || return 1
-        saved_dns=${saved_dns:+$saved_dns }$ipv4
+        dns_server "$_saved_static_settings_server" || return 1
+        saved_dns=${saved_dns:+$saved_dns }$dns_server
     done
     saved_uuid=$_saved_static_settings_uuid
 }

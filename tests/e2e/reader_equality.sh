@@ -42,9 +42,10 @@ same_lines() {
         as_desktop_user "$root/reader.out" "$root/nm_read" $_same_lines_reader
         case $_same_lines_reader in
             # The profile's lines are the reader's own; nmcli -g escapes
-            # what the reader prints as it is (one value a line).
+            # what the reader prints as it is (one value a line), but for a
+            # backslash, which the reader writes as two.
             device*) sed -i '/^PROFILE\./d' "$root/reader.out" ;;
-            profile*) sed -i 's/\\\(.\)/\1/g' "$root/nmcli.out" ;;
+            profile*) sed -i -e 's/\\\(.\)/\1/g' -e 's/\\/\\\\/g' "$root/nmcli.out" ;;
         esac
         if [ "$_same_lines_sort" = sorted ]; then
             sort -o "$root/nmcli.out" "$root/nmcli.out"
@@ -131,6 +132,14 @@ profile_lines_same() {
         for _profile_lines_same_address in $(nmcli -g ipv4.addresses connection show "$_profile_lines_same_uuid" | tr -d ,); do
             _profile_lines_same_n=$((_profile_lines_same_n + 1))
             printf 'PROFILE.IPV4.ADDRESS[%d]:%s\n' "$_profile_lines_same_n" "$_profile_lines_same_address" \
+                >>"$root/nmcli-profile.out"
+        done
+        printf 'PROFILE.IPV4.GATEWAY:%s\n' "$(nmcli -g ipv4.gateway connection show "$_profile_lines_same_uuid")" \
+            >>"$root/nmcli-profile.out"
+        _profile_lines_same_n=0
+        for _profile_lines_same_server in $(nmcli -g ipv4.dns connection show "$_profile_lines_same_uuid" | tr , ' '); do
+            _profile_lines_same_n=$((_profile_lines_same_n + 1))
+            printf 'PROFILE.IPV4.DNS[%d]:%s\n' "$_profile_lines_same_n" "$_profile_lines_same_server" \
                 >>"$root/nmcli-profile.out"
         done
     fi

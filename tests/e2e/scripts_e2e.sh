@@ -227,7 +227,8 @@ for field in 'GENERAL.TYPE:wifi' 'GENERAL.STATE:10 (unmanaged)' 'GENERAL.CON-UUI
         CR) name=$(printf 'x\rIP4.DNS[1]:6.6.6.6') shown='x\x0DIP4.DNS[1]:6.6.6.6' ;;
         TAB) name=$(printf 'a\tb') shown='a\x09b' ;;
         LONG) name=$long_name shown=$long_name ;;
-        *:and*) name=$field shown=$field ;;
+        # A backslash is shown as \\, so that the name reads back one way only.
+        *:and*) name=$field shown='colon:and\\backslash' ;;
         *) name=$(printf 'x\n%s' "$field") shown="x\\x0A$field" ;;
     esac
     nmcli connection modify "$lan1_uuid" connection.id "$name"
@@ -253,6 +254,7 @@ for ssid in 'Cafe:2G' "$(printf 'x\nIP4.DNS[1]:6.6.6.6')" 'a\b'; do
     "$as_user" allowed "$work/nm_read" profile "$wifi_uuid" 802-11-wireless.ssid >"$root/ssid"
     case $ssid in
         x*) shown='x\x0AIP4.DNS[1]:6.6.6.6' ;;
+        'a\b') shown='a\\b' ;;
         *) shown=$ssid ;;
     esac
     check "SSID [$shown]: one line, as the network is named" equals "$(cat "$root/ssid") $(wc -l <"$root/ssid")" "$shown 1"

@@ -4,8 +4,11 @@
 # (connection modify or add, then device reapply or connection up) and
 # once with the writer, from the same start, and the profile (every field,
 # secrets included) and the device after each are compared line by line.
-# The profiles carry what a change must leave alone: routes with a table,
-# an MTU, IPv6 addresses, a Wi-Fi password, 802.1X settings and password.
+# The profiles carry what a change must leave alone: DNS servers with names
+# (DNS over TLS) on IPv4 and IPv6, routes with a table and onlink, a
+# routing rule, no gateway, an MTU, a zone, metered, IPv6 addresses, a
+# Wi-Fi password kept by NetworkManager or by an agent, 802.1X settings and
+# password, address labels.
 # Runs as root inside the sandbox's host namespace; the changes are made
 # as the sandbox's allowed user, an ordinary desktop user:
 #   sandbox/sandbox.sh run tests/e2e/writer_equality.sh BUILD_DIR
@@ -16,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 as_user=$here/../../sandbox/as_desktop_user.sh
 root=$(mktemp -d /tmp/tolvara-writer.XXXXXX)
 cleanup() {
-    for _cleanup_name in tolvara-wifi tolvara-8021x lan2; do
+    for _cleanup_name in tolvara-wifi tolvara-agent tolvara-8021x lan2 tolvara-port; do
         nmcli connection delete "$_cleanup_name" >/dev/null 2>&1
     done
     rm -rf "$root"
@@ -101,29 +104,63 @@ nmcli_change() {
     as_desktop_user nmcli connection modify "$@" && as_desktop_user nmcli device reapply "$_nmcli_change_device"
 }
 
-# What a change must keep on lan1's profile: a route in a table of its
-# own, an MTU and IPv6 addresses.
+# --- a static change on a manual profile: the one address, nothing else ----
+# Each row starts lan1's profile from manual 198.51.100.10/24 with settings
+# of its own (KEYS, nmcli's words), then replaces that address with .21,
+# once by nmcli connection modify of ipv4.addresses and once by the
+# writer; the device's lease values the writer is given must not be used.
 lan1=$(nmcli -g GENERAL.CON-UUID device show lan1)
-nmcli connection modify "$lan1" ipv4.routes "10.66.0.0/16 198.51.100.254 table=100, 10.67.0.0/16 198.51.100.253 50" \
-    ethernet.mtu 1400 ipv6.method manual ipv6.addresses "fd00:51::10/64, fd00:51::11/64"
-lan1_static() {
-    nmcli connection modify "$lan1" ipv4.method manual ipv4.addresses 198.51.100.10/24 ipv4.gateway 198.51.100.1 \
-        ipv4.dns 198.51.100.1 && nmcli device reapply lan1 >/dev/null
+lan1_row() {
+    nmcli connection modify "$lan1" ipv4.method manual ipv4.addresses "$row_addresses" ipv4.gateway "$row_gateway" \
+        ipv4.dns "$row_dns" ipv4.routes "" ipv4.routing-rules "" ipv6.method "$row_ipv6" ipv6.addresses "$row_ipv6_addresses" \
+        ipv6.dns "$row_ipv6_dns" ethernet.mtu "${row_mtu:-auto}" connection.zone "$row_zone" \
+        connection.metered "${row_metered:-unknown}" &&
+        { [ -z "$row_routes" ] || nmcli connection modify "$lan1" ipv4.routes "$row_routes"; } &&
+        { [ -z "$row_rules" ] || nmcli connection modify "$lan1" ipv4.routing-rules "$row_rules"; } &&
+        nmcli device reapply lan1 >/dev/null
 }
-two_addresses_by_nmcli() {
-    nmcli_change lan1 "$lan1" ipv4.method manual ipv4.addresses "198.51.100.21/24,10.1.2.3/8" \
-        ipv4.gateway 198.51.100.1 ipv4.dns "198.51.100.53,198.51.100.54"
-}
-two_addresses_by_writer() {
-    writer static lan1 "$lan1" 198.51.100.21/24,10.1.2.3/8 198.51.100.1 198.51.100.53,198.51.100.54
-}
-compare_change "static to static" "$lan1" lan1 lan1_static two_addresses_by_nmcli two_addresses_by_writer
-check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
-bare_by_nmcli() { nmcli_change lan1 "$lan1" ipv4.method manual ipv4.addresses 198.51.100.22/24 ipv4.gateway "" ipv4.dns ""; }
-bare_by_writer() { writer static lan1 "$lan1" 198.51.100.22/24 "" ""; }
-compare_change "static, no gateway or DNS servers" "$lan1" lan1 lan1_static bare_by_nmcli bare_by_writer
+lan1_by_nmcli() { nmcli_change lan1 "$lan1" ipv4.addresses "$row_changed"; }
+lan1_by_writer() { writer address lan1 "$lan1" 198.51.100.21/24 198.51.100.10 198.51.100.99 198.51.100.99; }
+# name | addresses | gateway | dns | routes | routing rules | ipv6 method | ipv6 addresses | ipv6 dns | mtu | zone | metered | addresses after
+while IFS='|' read -r row_name row_addresses row_gateway row_dns row_routes row_rules row_ipv6 row_ipv6_addresses \
+    row_ipv6_dns row_mtu row_zone row_metered row_changed; do
+    compare_change "$row_name" "$lan1" lan1 lan1_row lan1_by_nmcli lan1_by_writer
+    check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
+done <<'ROWS'
+DNS over TLS on IPv4 and IPv6|198.51.100.10/24|198.51.100.1|198.51.100.53#dns.example|||manual|fd00:51::10/64|2001:db8::53#dns6.example|auto|||198.51.100.21/24
+no gateway, no DNS servers|198.51.100.10/24|||||disabled|||auto|||198.51.100.21/24
+routes with a table and onlink, a routing rule|198.51.100.10/24|198.51.100.1|198.51.100.1|10.66.0.0/16 198.51.100.254 table=100 onlink=true, 10.67.0.0/16 198.51.100.253 50|priority 5 from 10.66.0.0/16 table 100|disabled|||auto|||198.51.100.21/24
+MTU, zone, metered, IPv6 manual|198.51.100.10/24|198.51.100.1|198.51.100.1|||manual|fd00:51::10/64, fd00:51::11/64||1400|trusted|yes|198.51.100.21/24
+the first of two addresses|198.51.100.10/24, 10.1.2.3/8|198.51.100.1|198.51.100.1|||disabled|||auto|||198.51.100.21/24, 10.1.2.3/8
+ROWS
+check "... the change saved to disk" saved_with "$lan1" "address1=198.51.100.21/24"
 
-# lan0 on its lease, to static and back.
+# An address's label, which nmcli neither shows nor sets: over D-Bus, the
+# writer keeps the label of the address it replaces and of the others,
+# where NetworkManager keeps labels at all.
+set_labels() {
+    lan1_row_defaults
+    row_addresses="198.51.100.10/24, 10.1.2.3/8"
+    lan1_row && "$here/profile_labels.py" set "$lan1" 'lan1:office' 'lan1:lab' && nmcli device reapply lan1 >/dev/null
+}
+lan1_row_defaults() {
+    row_gateway=198.51.100.1 row_dns=198.51.100.1 row_routes='' row_rules='' row_ipv6=disabled row_ipv6_addresses=''
+    row_ipv6_dns='' row_mtu=auto row_zone='' row_metered=unknown
+}
+set_labels
+if [ "$("$here/profile_labels.py" get "$lan1")" = "198.51.100.10 lan1:office
+10.1.2.3 lan1:lab" ]; then
+    lan1_by_writer
+    check "labels: the writer replaced the address" equals "$?" 0
+    check "... every label kept, the replaced address's too" equals "$("$here/profile_labels.py" get "$lan1")" \
+        "198.51.100.21 lan1:office
+10.1.2.3 lan1:lab"
+else
+    # NetworkManager 1.42 drops them from every change, nmcli's as well.
+    echo "skip labels: NetworkManager $(NetworkManager --version) keeps no address labels set over D-Bus"
+fi
+
+# --- lan0 on its lease, to static and back --------------------------------------
 lan0=$(nmcli -g GENERAL.CON-UUID device show lan0)
 nmcli connection modify "$lan0" ipv6.method manual ipv6.addresses fd00:2::5/64 ipv4.routes "10.68.0.0/16 192.0.2.254 table=200"
 lan0_automatic() {
@@ -132,50 +169,63 @@ lan0_automatic() {
 }
 lan0_static() {
     nmcli connection modify "$lan0" ipv4.method manual ipv4.addresses 192.0.2.31/24 ipv4.gateway 192.0.2.1 \
-        ipv4.dns 192.0.2.53 && nmcli device reapply lan0 >/dev/null
+        ipv4.dns 192.0.2.53#dns.example && nmcli device reapply lan0 >/dev/null
 }
 lan0_static_by_nmcli() {
     nmcli_change lan0 "$lan0" ipv4.method manual ipv4.addresses 192.0.2.31/24 ipv4.gateway 192.0.2.1 ipv4.dns 192.0.2.53
 }
-lan0_static_by_writer() { writer static lan0 "$lan0" 192.0.2.31/24 192.0.2.1 192.0.2.53; }
+lan0_static_by_writer() { writer address lan0 "$lan0" 192.0.2.31/24 '' 192.0.2.1 192.0.2.53; }
 lan0_automatic_by_nmcli() {
     nmcli_change lan0 "$lan0" ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns ""
 }
 lan0_automatic_by_writer() { writer automatic lan0 "$lan0"; }
-compare_change "automatic to static" "$lan0" lan0 lan0_automatic lan0_static_by_nmcli lan0_static_by_writer
+lan0_back_by_nmcli() {
+    nmcli_change lan0 "$lan0" ipv4.method manual ipv4.addresses "192.0.2.31/24, 10.1.2.3/8" ipv4.gateway 192.0.2.1 \
+        ipv4.dns "192.0.2.53#dns.example, 192.0.2.54"
+}
+lan0_back_by_writer() {
+    writer static lan0 "$lan0" 192.0.2.31/24,10.1.2.3/8 192.0.2.1 192.0.2.53#dns.example,192.0.2.54
+}
+compare_change "automatic to static, the lease's gateway and DNS server" "$lan0" lan0 lan0_automatic \
+    lan0_static_by_nmcli lan0_static_by_writer
+check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
 compare_change "static to automatic" "$lan0" lan0 lan0_static lan0_automatic_by_nmcli lan0_automatic_by_writer
+check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
+compare_change "the way back, DNS over TLS names kept" "$lan0" lan0 lan0_automatic lan0_back_by_nmcli lan0_back_by_writer
 check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
 
 # A device that runs no profile: the profile is activated rather than reapplied.
-lan1_disconnected() { lan1_static && nmcli device disconnect lan1 >/dev/null; }
+lan1_disconnected() { lan1_row_defaults && row_addresses=198.51.100.10/24 && lan1_row && nmcli device disconnect lan1 >/dev/null; }
 up_by_nmcli() {
-    as_desktop_user nmcli connection modify "$lan1" ipv4.method manual ipv4.addresses 198.51.100.23/24 \
-        ipv4.gateway 198.51.100.1 ipv4.dns 198.51.100.1 &&
-        { as_desktop_user nmcli device reapply lan1 || as_desktop_user nmcli --wait 8 connection up "$lan1" ifname lan1; }
+    as_desktop_user nmcli connection modify "$lan1" ipv4.addresses 198.51.100.23/24 &&
+        as_desktop_user nmcli --wait 8 connection up "$lan1" ifname lan1
 }
-up_by_writer() { writer static lan1 "$lan1" 198.51.100.23/24 198.51.100.1 198.51.100.1; }
-compare_change "static, the device disconnected" "$lan1" lan1 lan1_disconnected up_by_nmcli up_by_writer
+up_by_writer() { writer address lan1 "$lan1" 198.51.100.23/24 198.51.100.10 '' ''; }
+compare_change "the device disconnected" "$lan1" lan1 lan1_disconnected up_by_nmcli up_by_writer
 check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
 check "... the change saved to disk" saved_with "$lan1" "address1=198.51.100.23/24"
 
-# Profiles that hold secrets, NetworkManager's own (a Wi-Fi password, an
-# 802.1X password): the change keeps them. No device runs them, so
-# applying fails after the profile's change, both ways.
+# Profiles that hold secrets: a Wi-Fi password NetworkManager keeps, one an
+# agent keeps (flags 1), an 802.1X password. The change keeps them. lan2
+# runs no profile and cannot run these, so applying fails after the
+# profile's change, both ways.
 nmcli connection add type wifi ifname tolwifi0 con-name tolvara-wifi ssid 'café:net' wifi-sec.key-mgmt wpa-psk \
     wifi-sec.psk 'correct horse battery' ipv4.method manual ipv4.addresses 10.70.0.5/24 >/dev/null
+nmcli connection add type wifi ifname tolwifi1 con-name tolvara-agent ssid 'agent net' wifi-sec.key-mgmt wpa-psk \
+    wifi-sec.psk-flags 1 ipv4.method manual ipv4.addresses 10.70.0.5/24 >/dev/null
 nmcli connection add type ethernet ifname tolx0 con-name tolvara-8021x 802-1x.eap peap 802-1x.identity alice \
-    802-1x.password 's3cret:word' 802-1x.phase2-auth mschapv2 ipv4.method manual ipv4.addresses 10.71.0.5/24 >/dev/null
-secret_start() { nmcli connection modify "$profile" ipv4.method manual ipv4.addresses 10.70.0.5/24 ipv4.gateway "" ipv4.dns ""; }
-secret_by_nmcli() {
-    as_desktop_user nmcli connection modify "$profile" ipv4.method manual ipv4.addresses 10.72.0.9/24 \
-        ipv4.gateway 10.72.0.1 ipv4.dns 10.72.0.1
+    802-1x.password 's3cret:word' 802-1x.phase2-auth mschapv2 ipv4.method manual ipv4.addresses 10.70.0.5/24 >/dev/null
+secret_start() {
+    nmcli device disconnect lan2 >/dev/null 2>&1
+    nmcli connection modify "$profile" ipv4.method manual ipv4.addresses 10.70.0.5/24 ipv4.gateway "" ipv4.dns ""
 }
-secret_by_writer() { writer static lan2 "$profile" 10.72.0.9/24 10.72.0.1 10.72.0.1; }
-for secret in wifi 8021x; do
+secret_by_nmcli() { as_desktop_user nmcli connection modify "$profile" ipv4.addresses 10.70.0.9/24; }
+secret_by_writer() { writer address lan2 "$profile" 10.70.0.9/24 10.70.0.5 10.70.0.1 10.70.0.1; }
+for secret in wifi agent 8021x; do
     profile=$(uuid_of "tolvara-$secret")
     compare_change "a profile with secrets ($secret)" "$profile" lan2 secret_start secret_by_nmcli secret_by_writer
-    check "... the password still there" grep -q -e '^802-11-wireless-security.psk:correct horse battery$' \
-        -e '^802-1x.password:s3cret:word$' "$root/writer.profile"
+    check "... the password or its owner still there" grep -q -e '^802-11-wireless-security.psk:correct horse battery$' \
+        -e '^802-1x.password:s3cret:word$' -e '^802-11-wireless-security.psk-flags:1' "$root/writer.profile"
 done
 
 # A wired device without a profile is given one of its own name.
@@ -193,21 +243,37 @@ check "a profile added: the device" same_lines "$root/nmcli.device" "$root/write
 check "... saved to disk" saved_with "$(uuid_of lan2)" "method=auto"
 
 # Where the writer fails, it says why, with nmcli's status for the same failure.
-writer static lan1 00000000-0000-0000-0000-000000000000 198.51.100.24/24 '' ''
+writer address lan1 00000000-0000-0000-0000-000000000000 198.51.100.24/24 '' '' ''
 check "a profile NetworkManager does not know: status 10" equals "$?" 10
-writer static nosuch0 "$lan1" 198.51.100.24/24 '' ''
+writer address nosuch0 "$lan1" 198.51.100.24/24 '' '' ''
 check "a device NetworkManager does not know: status 10" equals "$?" 10
 check "... and the profile unchanged" equals "$(nmcli -g ipv4.addresses connection show "$lan1")" "198.51.100.23/24"
-"$as_user" refused "$root/nm_write" --change-timeout 5 static lan1 "$lan1" 198.51.100.25/24 '' '' >/dev/null 2>"$root/refused.err"
+writer address lan1 "$lan0" 198.51.100.24/24 '' '' ''
+check "a profile the device does not run: refused" equals "$?" 1
+check "... saying so" grep -q "lan1 runs another profile than $lan0; nothing was changed" "$root/change.out"
+check "... and neither profile changed" equals "$(nmcli -g ipv4.addresses connection show "$lan1") $(nmcli -g ipv4.method connection show "$lan0")" \
+    "198.51.100.23/24 manual"
+"$as_user" refused "$root/nm_write" --change-timeout 5 address lan1 "$lan1" 198.51.100.25/24 198.51.100.23 '' '' \
+    >/dev/null 2>"$root/refused.err"
 check "a user polkit refuses: not authorised" grep -q 'PermissionDenied' "$root/refused.err"
 check "... and the profile unchanged" equals "$(nmcli -g ipv4.addresses connection show "$lan1")" "198.51.100.23/24"
+
+# A port of a bridge has no IPv4 settings of its own: NetworkManager drops
+# the change without an error, and the writer says so.
+nmcli connection add type ethernet ifname lan2 con-name tolvara-port master lanbr0 slave-type bridge >/dev/null &&
+    nmcli --wait 15 connection up tolvara-port >/dev/null
+port=$(uuid_of tolvara-port)
+writer automatic lan2 "$port"
+check "a port of a bridge: the change fails" equals "$?" 1
+check "... saying why" grep -q 'a port of a bridge, bond or team has none of its own' "$root/change.out"
+nmcli connection delete tolvara-port >/dev/null 2>&1
 
 # Stopped, not ended: every call waits for an answer that does not come.
 # The writer ends within its own bound, saying so, and changes nothing.
 kill -STOP "$NM_PID"
 started=$(date +%s)
-as_desktop_user timeout 20 "$root/nm_write" --change-timeout 2 --apply-timeout 2 --wait 1 static lan1 "$lan1" \
-    198.51.100.26/24 '' ''
+as_desktop_user timeout 20 "$root/nm_write" --change-timeout 2 --apply-timeout 2 --wait 1 address lan1 "$lan1" \
+    198.51.100.26/24 198.51.100.23 '' ''
 stopped_status=$?
 took=$(($(date +%s) - started))
 kill -CONT "$NM_PID"

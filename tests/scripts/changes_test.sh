@@ -14,12 +14,14 @@ uuid=0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11
 
 # The reader's answer for tst0: NAME, the addresses the device runs (the
 # first argument, blank-separated), the profile's method and addresses,
-# and a lease's address.
+# and a lease's address. A manual profile has a gateway and DNS servers of
+# its own, one with its name for DNS over TLS; uuid names the profile the
+# device runs, none where it is empty.
 device_answer() {
     echo "GENERAL.TYPE:ethernet"
     echo "GENERAL.STATE:100 (connected)"
     echo "GENERAL.CONNECTION:$1"
-    echo "GENERAL.CON-UUID:$uuid"
+    [ -z "$uuid" ] || echo "GENERAL.CON-UUID:$uuid"
     _n=0
     for _a in $2; do
         _n=$((_n + 1))
@@ -34,6 +36,11 @@ device_answer() {
         _n=$((_n + 1))
         echo "PROFILE.IPV4.ADDRESS[$_n]:$_a"
     done
+    if [ "$3" = manual ]; then
+        echo "PROFILE.IPV4.GATEWAY:192.0.2.1"
+        echo "PROFILE.IPV4.DNS[1]:192.0.2.53#dns.example"
+        echo "PROFILE.IPV4.DNS[2]:192.0.2.54"
+    fi
     [ -z "${5:-}" ] || echo "DHCP4.OPTION[1]:ip_address = $5"
 }
 
@@ -49,7 +56,7 @@ answers_for() {
 
 said_either() { grep -q -F -e "$1" -e "$2" "$root/why" || { echo "     said: $(cat "$root/why")"; return 1; }; }
 # The changes the stand-in writer was asked for, and how many.
-modified() { grep -e '^static|' -e '^automatic|' "$answers/nm_write.log"; }
+modified() { grep -e '^address|' -e '^static|' -e '^automatic|' "$answers/nm_write.log"; }
 changes() { if [ -e "$answers/nm_write.log" ]; then grep -c '' "$answers/nm_write.log"; else echo 0; fi; }
 static_change_to() { printf '%s\r\n' "$1" >"$data/staticIPAddress.dat"; }
 
@@ -59,29 +66,29 @@ answers_for Wired "10.1.2.3/8 192.0.2.60/24" manual "192.0.2.60/24 10.1.2.3/8" "
     Wired "10.1.2.3/8 192.0.2.61/24" manual "192.0.2.61/24 10.1.2.3/8"
 run enableStatic.vbs
 check "two addresses: the change succeeds" equals "$(line0 enableStatic.dat)" "成功"
-check "... replacing the profile's first, the other kept with its prefix" equals "$(modified)" \
-    "static|tst0|$uuid|192.0.2.61/24,10.1.2.3/8|192.0.2.1|192.0.2.53,192.0.2.54|"
+check "... replacing the profile's first, by its address" equals "$(modified)" \
+    "address|tst0|$uuid|192.0.2.61/24|192.0.2.60|192.0.2.1|192.0.2.53,192.0.2.54|"
 
 static_change_to 10.1.2.4
 answers_for Wired "192.0.2.60/24 10.1.2.3/8" manual "10.1.2.3/8 192.0.2.60/24" "" -- \
     Wired "192.0.2.60/24 10.1.2.4/8" manual "10.1.2.4/8 192.0.2.60/24"
 run enableStatic.vbs
 check "two addresses the other way round: the first replaced with its own prefix" equals "$(modified)" \
-    "static|tst0|$uuid|10.1.2.4/8,192.0.2.60/24|192.0.2.1|192.0.2.53,192.0.2.54|"
+    "address|tst0|$uuid|10.1.2.4/8|10.1.2.3|192.0.2.1|192.0.2.53,192.0.2.54|"
 
 # A name that holds a line break and a field, as the reader prints it.
 static_change_to 192.0.2.61
 answers_for 'x\x0AIP4.DNS[1]:6.6.6.6' 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
 run enableStatic.vbs
 check "a hostile name: the device's own DNS servers and prefix are written" equals "$(modified)" \
-    "static|tst0|$uuid|192.0.2.61/24|192.0.2.1|192.0.2.53,192.0.2.54|"
+    "address|tst0|$uuid|192.0.2.61/24|192.0.2.60|192.0.2.1|192.0.2.53,192.0.2.54|"
 
 static_change_to 192.0.2.151
 answers_for Wired "10.9.9.9/8 192.0.2.150/24" auto 10.9.9.9/8 192.0.2.150 -- \
     Wired "10.9.9.9/8 192.0.2.151/24" manual "192.0.2.151/24 10.9.9.9/8"
 run enableStatic.vbs
-check "from DHCP: the lease's prefix, the profile's own address kept" equals "$(modified)" \
-    "static|tst0|$uuid|192.0.2.151/24,10.9.9.9/8|192.0.2.1|192.0.2.53,192.0.2.54|"
+check "from DHCP: the lease's prefix, gateway and DNS servers, no address of the profile replaced" \
+    equals "$(modified)" "address|tst0|$uuid|192.0.2.151/24||192.0.2.1|192.0.2.53,192.0.2.54|"
 
 # The address the device already runs as its static one: nothing to change.
 static_change_to 192.0.2.60
@@ -146,10 +153,10 @@ run enableStatic.vbs
 check "no answer in time: failure" equals "$(line0 enableStatic.dat)" "失敗"
 check "... saying NetworkManager did not answer" said "NetworkManager did not answer reading tst0 from NetworkManager within 10 s"
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
-echo 4 >"$answers/nm_write.status"
+echo 1 >"$answers/nm_write.status"
 run enableDHCP.vbs
 check "a switch to DHCP NetworkManager refuses: failure" equals "$(line0 enableDHCP.dat)" "失敗"
-check "... naming the step" said "connection modify of $uuid failed with status 4"
+check "... naming the step" said "connection modify of $uuid failed with status 1"
 
 # A change that fails is named by the step the writer was at, with the
 # reason its status and message give.
@@ -172,11 +179,23 @@ done <<CASES
 static|profile|142||NetworkManager did not answer connection modify of $uuid within 90 s
 static|profile|1|$permission_denied|connection modify of $uuid not authorised: polkit refused it
 static|reapply|142||NetworkManager did not answer device reapply of tst0 within 10 s
-static|activate|4||connection up of $uuid on tst0 failed with status 4
+static|activate|4||connection up of $uuid on tst0: NetworkManager could not bring the profile up on the device
+static|activate|3||connection up of $uuid on tst0: the device was not up within the activation's wait
 automatic|reapply|8||device reapply of tst0: NetworkManager is not running
 add|profile|10||connection add for tst0: the device or its profile is gone
 add|activate|1|$permission_denied|connection up of 5d3c1e5b-7a11-4d3c-9a51-0b0e6a0c2f51 on tst0 not authorised
 CASES
+
+# A change polkit was asking the person about, past its bound: NetworkManager
+# may still make it once the password is given, and the reason says so.
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
+static_change_to 192.0.2.61
+echo 'org.freedesktop.NetworkManager.settings.modify.system:auth' >"$answers/permissions.txt"
+echo 142 >"$answers/nm_write.status"
+run enableStatic.vbs
+check "a change past its bound while polkit asked: failure" equals "$(line0 enableStatic.dat)" "失敗"
+check "... saying a password given later may still make it" said \
+    "the change of $uuid was not authorised within 90 s while polkit was asking for an administrator's password"
 
 # A wired device without a profile is given one, automatic from the start,
 # in the one change.
@@ -242,8 +261,9 @@ answers_for Wired "10.1.2.3/8 192.0.2.60/24" manual "192.0.2.60/24 10.1.2.3/8" "
     Wired 192.0.2.150/24 auto "" 192.0.2.150
 run enableDHCP.vbs
 check "switch to DHCP: success" equals "$(line0 enableDHCP.dat)" "成功"
-check "... the static settings kept, every address in the profile's order" equals "$(tr -d '\r' <"$data/staticBeforeDHCP.dat")" \
-    "$(printf 'tst0\n%s\n192.0.2.60/24 10.1.2.3/8\n192.0.2.1\n192.0.2.53 192.0.2.54' "$uuid")"
+check "... the profile's static settings kept, every address in its order, the DNS servers' names" \
+    equals "$(tr -d '\r' <"$data/staticBeforeDHCP.dat")" \
+    "$(printf 'tst0\n%s\n192.0.2.60/24 10.1.2.3/8\n192.0.2.1\n192.0.2.53#dns.example 192.0.2.54' "$uuid")"
 check "... and nothing left beside it" test ! -e "$data/.staticBeforeDHCP.dat.new"
 cp "$data/staticBeforeDHCP.dat" "$root/kept"
 
@@ -289,7 +309,7 @@ answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired "192.0.2.60/24 10.
 run enableStatic.vbs
 check "the way back: success" equals "$(line0 enableStatic.dat)" "成功"
 check "... with every address, gateway and DNS server kept" equals "$(modified)" \
-    "static|tst0|$uuid|192.0.2.60/24,10.1.2.3/8|192.0.2.1|192.0.2.53,192.0.2.54|"
+    "static|tst0|$uuid|192.0.2.60/24,10.1.2.3/8|192.0.2.1|192.0.2.53#dns.example,192.0.2.54|"
 check "... and the kept settings are done with" test ! -e "$data/staticBeforeDHCP.dat"
 
 # Kept settings of another device, or of another address, are not used.
@@ -298,13 +318,13 @@ static_change_to 192.0.2.60
 answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.60/24 manual 192.0.2.60/24
 run enableStatic.vbs
 check "kept settings of another device: not used" equals "$(modified)" \
-    "static|tst0|$uuid|192.0.2.60/24|192.0.2.1|192.0.2.53,192.0.2.54|"
+    "address|tst0|$uuid|192.0.2.60/24||192.0.2.1|192.0.2.53,192.0.2.54|"
 printf 'tst0\r\n%s\r\n192.0.2.60/24 10.1.2.3/8\r\n192.0.2.9\r\n192.0.2.9\r\n' "$uuid" >"$data/staticBeforeDHCP.dat"
 static_change_to 192.0.2.70
 answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.70/24 manual 192.0.2.70/24
 run enableStatic.vbs
 check "kept settings of another address: not used" equals "$(modified)" \
-    "static|tst0|$uuid|192.0.2.70/24|192.0.2.1|192.0.2.53,192.0.2.54|"
+    "address|tst0|$uuid|192.0.2.70/24||192.0.2.1|192.0.2.53,192.0.2.54|"
 
 # A file of one address, as earlier versions wrote it, reads the same.
 printf 'tst0\r\n%s\r\n192.0.2.60/24\r\n192.0.2.1\r\n192.0.2.53\r\n' "$uuid" >"$data/staticBeforeDHCP.dat"
@@ -313,5 +333,37 @@ answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.60/24 manu
 run enableStatic.vbs
 check "kept settings of one address: put back" equals "$(modified)" \
     "static|tst0|$uuid|192.0.2.60/24|192.0.2.1|192.0.2.53|"
+
+# Kept settings of another profile (the device has moved to another
+# network's since) are not put into the one it runs, and it says so.
+other_uuid=9e1b7c2d-5f3a-4e6b-8c1d-2a3b4c5d6e7f
+printf 'tst0\r\n%s\r\n192.0.2.60/24\r\n192.0.2.254\r\n192.0.2.99\r\n' "$other_uuid" >"$data/staticBeforeDHCP.dat"
+static_change_to 192.0.2.60
+answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.60/24 manual 192.0.2.60/24
+run enableStatic.vbs
+check "kept settings of another profile: not used, the address changed in the one the device runs" \
+    equals "$(modified)" "address|tst0|$uuid|192.0.2.60/24||192.0.2.1|192.0.2.53,192.0.2.54|"
+check "... saying why" said "holds the settings of profile $other_uuid, not of $uuid that tst0 runs: not used"
+# A device that runs no profile now: they go back into the profile they name.
+printf 'tst0\r\n%s\r\n192.0.2.60/24\r\n192.0.2.254\r\n192.0.2.99\r\n' "$other_uuid" >"$data/staticBeforeDHCP.dat"
+answers_for Wired "" auto "" "" -- Wired 192.0.2.60/24 manual 192.0.2.60/24
+sed -i '/GENERAL.CON-UUID/d' "$answers/device-tst0.txt"
+run enableStatic.vbs
+check "a device that runs no profile: the kept settings go into theirs" equals "$(modified)" \
+    "static|tst0|$other_uuid|192.0.2.60/24|192.0.2.254|192.0.2.99|"
+
+# A switch to DHCP refused before it reached the device (the file is kept
+# first): the device still runs the kept settings, and the way back asks
+# for nothing.
+answers_for Wired "192.0.2.60/24 10.1.2.3/8" manual "192.0.2.60/24 10.1.2.3/8" "" -- Wired "" manual ""
+echo 1 >"$answers/nm_write.status"
+echo "$permission_denied" >"$answers/nm_write.error"
+run enableDHCP.vbs
+check "a refused switch to DHCP: failure" equals "$(line0 enableDHCP.dat)" "失敗"
+rm -f "$answers/nm_write.status" "$answers/nm_write.log"
+static_change_to 192.0.2.60
+run enableStatic.vbs
+check "... and the way back after it: success, no change asked for" \
+    equals "$(line0 enableStatic.dat) $(changes)" "成功 0"
 
 finish_checks "changes"

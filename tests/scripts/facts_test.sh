@@ -138,6 +138,7 @@ DHCP4.OPTION[1]:domain_name = x\x0AIP4.DNS[1]:6.6.6.6
 DHCP4.OPTION[2]:ip_address = 192.0.2.150
 ANSWER
 check "a lease: its address and the DHCP word" equals "$(view)" "192.0.2.150 255.255.255.0 192.0.2.1 192.0.2.53 有効"
+check "... and no change cut short" not_described "注意"
 
 # The profile holds an address the device does not run: a change cut short.
 configure <<'ANSWER'
@@ -156,6 +157,23 @@ check "a change cut short: the view shows what the profile holds" equals "$(view
 check "... and the description says the device does not run it" \
     described "注意: このアダプタはプロファイルのアドレス (192.0.2.61/24) で動作していません。変更が途中で中断された可能性があります。"
 check "... and so does the log" said "tst0 does not run its profile's address 192.0.2.61/24"
+
+# An automatic profile, while the device runs an address without a lease: a
+# change to automatic cut short. The profile's own address, or a link-local
+# one, without a lease is not.
+automatic_without_lease() {
+    printf '%s\n' 'GENERAL.TYPE:ethernet' 'GENERAL.STATE:100 (connected)' 'GENERAL.CONNECTION:Wired' \
+        'GENERAL.CON-UUID:0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11' "IP4.ADDRESS[1]:$1" 'PROFILE.IPV4.METHOD:auto' \
+        'PROFILE.IPV4.ADDRESS[1]:10.9.9.9/8'
+}
+automatic_without_lease 192.0.2.60/24 | configure
+check "automatic, a static address without a lease: the description says so" \
+    described "注意: このアダプタのプロファイルは自動取得ですが、アダプタは固定のアドレス (192.0.2.60/24) で動作しています。変更が途中で中断された可能性があります。"
+check "... and so does the log" said "tst0 runs 192.0.2.60/24 without a lease while its profile is automatic"
+for address in 10.9.9.9/8 169.254.7.7/16; do
+    automatic_without_lease "$address" | configure
+    check "automatic, $address without a lease: no change cut short" not_described "注意"
+done
 
 # A view still settling (a gateway and DNS server, no address yet), then a
 # read that fails: a failure naming the read, not an empty view.

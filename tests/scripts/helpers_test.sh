@@ -148,6 +148,7 @@ valid_device_name lan0
 selected_device
 octet_value 007
 ipv4_address 198.051.100.7
+dns_server 192.0.2.53#dns.example
 valid_prefix 24
 prefix_to_mask 20
 valid_address_with_prefix 192.0.2.1/24
@@ -211,6 +212,14 @@ ipv4_address 198.051.100.007
 check "ipv4_address drops leading zeros" test "$ipv4" = 198.51.100.7
 for bad in 1.2.3 1.2.3.4.5 1.2.3.256 1..2.3 .1.2.3 1.2.3. "1.2.3.4 " -1.2.3.4 a.b.c.d ""; do
     check "ipv4_address refuses [$bad]" fails ipv4_address "$bad"
+done
+for row in "192.0.2.53|192.0.2.53" "192.0.2.053#dns.example|192.0.2.53#dns.example" "192.0.2.53#A-b.9|192.0.2.53#A-b.9"; do
+    dns_server "${row%|*}"
+    check "dns_server takes [${row%|*}]" test "$dns_server" = "${row#*|}"
+done
+for bad in "192.0.2.53#" "#dns.example" "192.0.2.53#a b" "192.0.2.53#a#b" "192.0.2.53#-x;y" "192.0.2.256#x" \
+    "2001:db8::53#x" "192.0.2.53:853#x" ""; do
+    check "dns_server refuses [$bad]" fails dns_server "$bad"
 done
 for good in 1 8 24 32; do
     check "valid_prefix accepts [$good]" valid_prefix "$good"

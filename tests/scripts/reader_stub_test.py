@@ -23,7 +23,9 @@ from stand_in_nm import DEVICE, MANAGER, NM, PROFILE, UUID, records
 
 WORK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 VETH = MANAGER + '/Devices/2'
+PORT = MANAGER + '/Devices/3'
 ACTIVE = MANAGER + '/ActiveConnection/1'
+PORT_ACTIVE = MANAGER + '/ActiveConnection/2'
 IP4 = MANAGER + '/IP4Config/1'
 DHCP4 = MANAGER + '/DHCP4Config/1'
 HOSTILE_NAME = 'x\nIP4.DNS[1]:6.6.6.6\rIP4.ADDRESS[1]:10.0.0.9/1\u2028DHCP4.OPTION[1]:ip_address = 1'
@@ -66,7 +68,8 @@ class ReaderStubTest(dbusmock.DBusTestCase):
         self.server = self.spawn_server(NM, MANAGER, NM, system_bus=True, stdout=subprocess.DEVNULL)
         self.mock = dbus.Interface(self.bus.get_object(NM, MANAGER), dbusmock.MOCK_IFACE)
         self.mock.AddMethod(NM, 'GetDevices', '', 'ao',
-                            'ret = [dbus.ObjectPath("%s"), dbus.ObjectPath("%s")]' % (DEVICE, VETH))
+                            'ret = [dbus.ObjectPath("%s"), dbus.ObjectPath("%s"), dbus.ObjectPath("%s")]'
+                            % (DEVICE, VETH, PORT))
         self.mock.AddMethod(NM, 'GetDeviceByIpIface', 's', 'o',
                             'self.devices = ["%s", "%s"]\n' % (DEVICE, VETH) + BY_IP_INTERFACE)
         # A container's veth, which NetworkManager leaves alone.
@@ -74,13 +77,22 @@ class ReaderStubTest(dbusmock.DBusTestCase):
             'Interface': 'veth1a2b', 'IpInterface': '', 'DeviceType': dbus.UInt32(20), 'State': dbus.UInt32(10),
             'ActiveConnection': dbus.ObjectPath('/'), 'Ip4Config': dbus.ObjectPath('/'),
             'Dhcp4Config': dbus.ObjectPath('/')}, [])
+        # A port of a bridge (here the first device stands in for it): its
+        # addresses are the bridge's.
+        self.mock.AddObject(PORT, NM + '.Device', {
+            'Interface': 'enp3s0', 'IpInterface': '', 'DeviceType': dbus.UInt32(1), 'State': dbus.UInt32(100),
+            'ActiveConnection': dbus.ObjectPath(PORT_ACTIVE), 'Ip4Config': dbus.ObjectPath('/'),
+            'Dhcp4Config': dbus.ObjectPath('/')}, [])
+        self.mock.AddObject(PORT_ACTIVE, NM + '.Connection.Active', {
+            'Id': 'port', 'Uuid': UUID, 'StateFlags': dbus.UInt32(0), 'Master': dbus.ObjectPath(DEVICE),
+            'Connection': dbus.ObjectPath(PROFILE)}, [])
         self.mock.AddObject(DEVICE, NM + '.Device', {
             'Interface': 'eth0', 'IpInterface': 'ppp0', 'DeviceType': dbus.UInt32(1),
             'State': dbus.UInt32(100), 'HwAddress': '52:54:00:12:34:56',
             'ActiveConnection': dbus.ObjectPath(ACTIVE), 'Ip4Config': dbus.ObjectPath(IP4),
             'Dhcp4Config': dbus.ObjectPath(DHCP4)}, [])
         self.mock.AddObject(ACTIVE, NM + '.Connection.Active', {
-            'Id': HOSTILE_NAME, 'Uuid': UUID, 'StateFlags': dbus.UInt32(0),
+            'Id': HOSTILE_NAME, 'Uuid': UUID, 'StateFlags': dbus.UInt32(0), 'Master': dbus.ObjectPath('/'),
             'Connection': dbus.ObjectPath(PROFILE)}, [])
         self.mock.AddObject(IP4, NM + '.IP4Config', {
             'AddressData': records({'address': '192.0.2.60', 'prefix': dbus.UInt32(24)}),
@@ -90,7 +102,8 @@ class ReaderStubTest(dbusmock.DBusTestCase):
                                        signature='sv')}, [])
         self.mock.AddObject(PROFILE, NM + '.Settings.Connection', {}, [
             ('GetSettings', '', 'a{sa{sv}}',
-             'ret = {"connection": {"id": "x", "uuid": "%s"}, "ipv4": {"method": "auto"}, '
+             'ret = {"connection": {"id": "x", "uuid": "%s"}, "ipv4": {"method": "auto", "gateway": "192.0.2.254", '
+             '"dns-data": dbus.Array(["192.0.2.53#dns.example", "192.0.2.54"], signature="s")}, '
              '"802-11-wireless": {"ssid": dbus.ByteArray(%r)}}' % (UUID, HOSTILE_SSID))])
         self.mock.AddObject(MANAGER + '/Settings', NM + '.Settings', {}, [
             ('GetConnectionByUuid', 's', 'o', 'ret = dbus.ObjectPath("%s")' % PROFILE)])
@@ -109,12 +122,16 @@ class ReaderStubTest(dbusmock.DBusTestCase):
         self.assertIn('GENERAL.TYPE:ethernet\n', answer.stdout)
         self.assertIn('IP4.ADDRESS[1]:192.0.2.60/24\n', answer.stdout)
         self.assertIn('PROFILE.IPV4.METHOD:auto\n', answer.stdout)
+        self.assertIn('PROFILE.IPV4.GATEWAY:192.0.2.254\n', answer.stdout)
+        self.assertIn('PROFILE.IPV4.DNS[1]:192.0.2.53#dns.example\nPROFILE.IPV4.DNS[2]:192.0.2.54\n', answer.stdout)
         self.assertIn('PROFILE.WIFI.SSID:Cafe:2G\\x0AIP4.DNS[1]:6.6.6.6\\xFF\n', answer.stdout)
 
     def test_the_list_and_the_managed_list(self):
         listed = self.read('devices')
         self.assertEqual(listed.returncode, 0, listed.stderr)
-        self.assertEqual(listed.stdout, 'eth0:ethernet:connected\nveth1a2b:ethernet:unmanaged\n')
+        self.assertEqual(listed.stdout,
+                         'enp3s0:ethernet:connected\neth0:ethernet:connected\nveth1a2b:ethernet:unmanaged\n')
+        # The managed list leaves out the unmanaged veth and the bridge's port.
         managed = self.read('devices', '--managed')
         self.assertEqual(managed.returncode, 0, managed.stderr)
         self.assertEqual(managed.stdout, 'eth0:ethernet:connected\n')

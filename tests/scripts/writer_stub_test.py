@@ -2,9 +2,11 @@
 """The writer (work/nm_write) against a stand-in NetworkManager
 (python3-dbusmock) on a private system bus, never the machine's: what it
 sends for each change (the profile's settings whole, every value of the
-type it came in, the IPv4 keys replaced and the older forms of lists left
-out; saved to disk), how it applies the change to the device (reapply,
-else an activation it waits for), and how it fails.
+type it came in, only the IPv4 keys the change names replaced, the older
+forms of lists left out; saved to disk, refused where the profile changed
+meanwhile, read back), which profile it changes (only the one the device
+runs), how it applies the change to the device (a reapply of what the
+device applied, else an activation it waits for), and how it fails.
 
     writer_stub_test.py WORK_DIR
 """
@@ -22,6 +24,7 @@ from stand_in_nm import DEVICE, MANAGER, NM, PROFILE, UUID, records
 
 WORK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 ACTIVE = MANAGER + '/ActiveConnection/7'
+ACTIVATION = MANAGER + '/ActiveConnection/8'
 SAVE_TO_DISK = 1
 
 
@@ -31,7 +34,8 @@ def ipv4_number(text):
 
 
 # A profile as NetworkManager's GetSettings answers: both forms of each list
-# (addresses and address-data, routes and route-data), values of many types.
+# (addresses and address-data, routes and route-data, dns and dns-data),
+# values of many types, an address with a label, DNS servers with names.
 SETTINGS = {
     'connection': {'id': 'Office', 'uuid': UUID, 'type': '802-3-ethernet', 'interface-name': 'eth0',
                    'autoconnect-priority': dbus.Int32(5), 'timestamp': dbus.UInt64(1700000000),
@@ -41,15 +45,19 @@ SETTINGS = {
                'password-flags': dbus.UInt32(0)},
     'ipv4': {'method': 'manual',
              'addresses': dbus.Array([dbus.Array([ipv4_number('192.0.2.60'), dbus.UInt32(24),
-                                                  ipv4_number('192.0.2.1')], signature='u')], signature='au'),
-             'address-data': records({'address': '192.0.2.60', 'prefix': dbus.UInt32(24)}),
+                                                  ipv4_number('192.0.2.1')], signature='u'),
+                                      dbus.Array([ipv4_number('10.1.2.3'), dbus.UInt32(8), dbus.UInt32(0)],
+                                                 signature='u')], signature='au'),
+             'address-data': records({'address': '192.0.2.60', 'prefix': dbus.UInt32(24), 'label': 'eth0:office'},
+                                     {'address': '10.1.2.3', 'prefix': dbus.UInt32(8)}),
              'gateway': '192.0.2.1', 'dns': dbus.Array([ipv4_number('192.0.2.53')], signature='u'),
+             'dns-data': dbus.Array(['192.0.2.53#dns.example'], signature='s'),
              'dns-search': dbus.Array(['example.org'], signature='s'),
              'routes': dbus.Array([dbus.Array([ipv4_number('10.66.0.0'), dbus.UInt32(16),
                                                ipv4_number('192.0.2.254'), dbus.UInt32(0)], signature='u')],
                                   signature='au'),
              'route-data': records({'dest': '10.66.0.0', 'prefix': dbus.UInt32(16), 'next-hop': '192.0.2.254',
-                                    'table': dbus.UInt32(100)}),
+                                    'table': dbus.UInt32(100), 'onlink': dbus.Boolean(True)}),
              'route-metric': dbus.Int64(-1), 'may-fail': dbus.Boolean(True)},
     'ipv6': {'method': 'manual',
              'addresses': dbus.Array([dbus.Struct((dbus.ByteArray(b'\xfd' + b'\0' * 14 + b'\x05'), dbus.UInt32(64),
@@ -58,12 +66,15 @@ SETTINGS = {
              'route-data': records({'dest': 'fd01::', 'prefix': dbus.UInt32(48)}),
              'routes': dbus.Array([dbus.Struct((dbus.ByteArray(b'\xfd\x01' + b'\0' * 14), dbus.UInt32(48),
                                                 dbus.ByteArray(b'\0' * 16), dbus.UInt32(0)))],
-                                  signature='(ayuayu)')},
+                                  signature='(ayuayu)'),
+             'dns': dbus.Array([dbus.ByteArray(b'\x20\x01\x0d\xb8' + b'\0' * 10 + b'\x00\x53')], signature='ay'),
+             'dns-data': dbus.Array(['2001:db8::53#dns6.example'], signature='s')},
     'proxy': {},
 }
 
-# The IPv4 keys a change leaves as they were.
-KEPT_IPV4 = {key: SETTINGS['ipv4'][key] for key in ('dns-search', 'route-data', 'route-metric', 'may-fail')}
+# The older form of each list, which NetworkManager would take over the
+# current one: never sent back beside it.
+OLDER = {'ipv4': ('addresses', 'routes', 'dns'), 'ipv6': ('addresses', 'routes', 'dns')}
 
 
 def typed(value):
@@ -86,11 +97,16 @@ def typed(value):
     return (type(value).__name__, int(value))
 
 
-def expected_settings(ipv4):
-    expected = {name: dict(setting) for name, setting in SETTINGS.items()}
-    expected['ipv4'] = dict(KEPT_IPV4, **ipv4)
-    del expected['ipv6']['addresses']
-    del expected['ipv6']['routes']
+def expected_settings(ipv4, dropped=(), settings=SETTINGS):
+    """SETTINGS as a change sends them: the older forms left out, the IPv4
+    keys DROPPED left out and those of IPV4 set."""
+    expected = {name: dict(setting) for name, setting in settings.items()}
+    for name, keys in OLDER.items():
+        for key in keys:
+            expected.get(name, {}).pop(key, None)
+    for key in dropped:
+        expected['ipv4'].pop(key, None)
+    expected['ipv4'].update(ipv4)
     return expected
 
 
@@ -110,13 +126,20 @@ if args[0] != "eth0":
                                         name="org.freedesktop.NetworkManager.UnknownDevice")
 ret = dbus.ObjectPath("%s")''' % DEVICE)
         self.mock.AddMethod(NM, 'GetDevices', '', 'ao', 'ret = [dbus.ObjectPath("%s")]' % DEVICE)
-        self.mock.AddMethod(NM, 'ActivateConnection', 'ooo', 'o', 'ret = dbus.ObjectPath("%s")' % ACTIVE)
-        self.mock.AddObject(DEVICE, NM + '.Device', {'Interface': 'eth0', 'State': dbus.UInt32(100)},
-                            [('Reapply', 'a{sa{sv}}tu', '', '')])
-        self.mock.AddObject(ACTIVE, NM + '.Connection.Active', {'State': dbus.UInt32(2)}, [])
+        self.mock.AddMethod(NM, 'ActivateConnection', 'ooo', 'o', 'ret = dbus.ObjectPath("%s")' % ACTIVATION)
+        # The device runs the profile, applied as version 42.
+        self.mock.AddObject(DEVICE, NM + '.Device', {
+            'Interface': 'eth0', 'State': dbus.UInt32(100), 'ActiveConnection': dbus.ObjectPath(ACTIVE)}, [
+            ('Reapply', 'a{sa{sv}}tu', '', ''),
+            ('GetAppliedConnection', 'u', 'a{sa{sv}}t',
+             'ret = ({"connection": {"uuid": "%s"}}, dbus.UInt64(42))' % UUID)])
+        self.mock.AddObject(ACTIVE, NM + '.Connection.Active', {
+            'State': dbus.UInt32(2), 'Connection': dbus.ObjectPath(PROFILE)}, [])
+        self.mock.AddObject(ACTIVATION, NM + '.Connection.Active', {
+            'State': dbus.UInt32(2), 'Connection': dbus.ObjectPath(PROFILE)}, [])
         self.mock.AddObject(PROFILE, NM + '.Settings.Connection', {}, [
             ('GetSettings', '', 'a{sa{sv}}', 'ret = self.settings'),
-            ('Update2', 'a{sa{sv}}ua{sv}', 'a{sv}', 'ret = {}')])
+            ('Update2', 'a{sa{sv}}ua{sv}', 'a{sv}', 'self.settings = args[0]\nret = {}')])
         self.profile_object = self.bus.get_object(NM, PROFILE)
         self.mock.AddObject(MANAGER + '/Settings', NM + '.Settings', {}, [
             ('GetConnectionByUuid', 's', 'o', '''
@@ -132,9 +155,20 @@ ret = dbus.ObjectPath("%s")''' % (UUID, PROFILE)),
         self.server.wait()
 
     def use_settings(self, settings):
-        code = 'self.settings = %r' % (settings,)
-        dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE).AddMethod(
-            NM + '.Settings.Connection', 'GetSettings', '', 'a{sa{sv}}', code + '\nret = self.settings')
+        """The profile's settings from now on, until a change replaces them."""
+        mock = dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE)
+        mock.AddMethod('org.example.Stub', 'Reset', '', '', 'self.settings = %r' % (settings,))
+        dbus.Interface(self.profile_object, 'org.example.Stub').Reset()
+        mock.ClearCalls()
+
+    def device_answers(self, method, code):
+        dbus.Interface(self.bus.get_object(NM, DEVICE), dbusmock.MOCK_IFACE).AddMethod(
+            NM + '.Device', method, *{'Reapply': ('a{sa{sv}}tu', ''), 'GetAppliedConnection': ('u', 'a{sa{sv}}t')}[method],
+            code)
+
+    def device_runs(self, active):
+        dbus.Interface(self.bus.get_object(NM, DEVICE), dbus.PROPERTIES_IFACE).Set(
+            NM + '.Device', 'ActiveConnection', dbus.ObjectPath(active))
 
     def calls(self, path, method):
         return dbus.Interface(self.bus.get_object(NM, path), dbusmock.MOCK_IFACE).GetMethodCalls(method)
@@ -143,35 +177,89 @@ ret = dbus.ObjectPath("%s")''' % (UUID, PROFILE)),
         return subprocess.run([os.path.join(WORK, 'nm_write'), '--change-timeout', '2', '--apply-timeout', '2',
                                '--wait', '1', *words], capture_output=True, text=True, timeout=30)
 
-    def assert_sent(self, ipv4):
+    def assert_sent(self, ipv4, dropped=(), arguments=None, settings=SETTINGS):
         updates = self.calls(PROFILE, 'Update2')
         self.assertEqual(len(updates), 1)
-        settings, flags, arguments = updates[0][1]
-        self.assertEqual(typed(settings), typed(expected_settings(ipv4)))
-        self.assertEqual((flags, dict(arguments)), (SAVE_TO_DISK, {}))
+        sent, flags, sent_arguments = updates[0][1]
+        self.assertEqual(typed(sent), typed(expected_settings(ipv4, dropped, settings)))
+        self.assertEqual((flags, dict(sent_arguments)), (SAVE_TO_DISK, arguments or {}))
 
-    def test_a_static_change_sends_the_profile_whole_with_its_ipv4_keys_replaced(self):
-        answer = self.write('static', 'eth0', UUID, '192.0.2.61/24,10.1.2.3/8', '192.0.2.254', '192.0.2.53,192.0.2.54')
+    def reapplied(self):
+        return [tuple(call[1]) for call in self.calls(DEVICE, 'Reapply')]
+
+    def test_an_address_change_replaces_that_address_and_nothing_else(self):
+        # The profile is manual: its gateway, DNS servers (with their names),
+        # routes and the replaced address's label stay as they are; the
+        # lease values given are not used.
+        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '192.0.2.254', '192.0.2.99')
+        self.assertEqual((answer.returncode, answer.stdout), (0, 'modify\nreapply\n'), answer.stderr)
+        self.assert_sent({'address-data': records(
+            {'address': '192.0.2.61', 'prefix': dbus.UInt32(24), 'label': 'eth0:office'},
+            {'address': '10.1.2.3', 'prefix': dbus.UInt32(8)})})
+        self.assertEqual(self.reapplied(), [({}, 42, 0)])
+        self.assertEqual(self.calls(MANAGER, 'ActivateConnection'), [])
+
+    def test_an_address_change_keeps_the_profiles_choices_of_no_gateway_and_its_other_addresses(self):
+        settings = dict(SETTINGS, ipv4={key: value for key, value in SETTINGS['ipv4'].items()
+                                        if key not in ('gateway', 'dns', 'dns-data')})
+        self.use_settings(settings)
+        for replaced, expected in (
+                ('10.1.2.3', [{'address': '192.0.2.60', 'prefix': dbus.UInt32(24), 'label': 'eth0:office'},
+                              {'address': '10.1.2.4', 'prefix': dbus.UInt32(8)}]),
+                ('', [{'address': '10.1.2.4', 'prefix': dbus.UInt32(8)},
+                      {'address': '192.0.2.60', 'prefix': dbus.UInt32(24), 'label': 'eth0:office'},
+                      {'address': '10.1.2.3', 'prefix': dbus.UInt32(8)}])):
+            with self.subTest(replaced=replaced):
+                self.use_settings(settings)
+                answer = self.write('address', 'eth0', UUID, '10.1.2.4/8', replaced, '192.0.2.1', '192.0.2.53')
+                self.assertEqual(answer.returncode, 0, answer.stderr)
+                self.assert_sent({'address-data': records(*expected)}, settings=settings)
+
+    def test_an_address_change_from_a_lease_makes_the_profile_manual_with_the_leases_settings(self):
+        settings = dict(SETTINGS, ipv4={'method': 'auto', 'dns-search': SETTINGS['ipv4']['dns-search'],
+                                        'address-data': records({'address': '10.9.9.9', 'prefix': dbus.UInt32(8)}),
+                                        'addresses': dbus.Array([], signature='au')})
+        self.use_settings(settings)
+        answer = self.write('address', 'eth0', UUID, '192.0.2.151/24', '', '192.0.2.1', '192.0.2.53,192.0.2.54')
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        self.assert_sent({'method': 'manual',
+                          'address-data': records({'address': '192.0.2.151', 'prefix': dbus.UInt32(24)},
+                                                  {'address': '10.9.9.9', 'prefix': dbus.UInt32(8)}),
+                          'gateway': '192.0.2.1',
+                          'dns-data': dbus.Array(['192.0.2.53', '192.0.2.54'], signature='s')}, settings=settings)
+
+    def test_the_way_back_sets_every_address_the_gateway_and_the_named_dns_servers(self):
+        answer = self.write('static', 'eth0', UUID, '192.0.2.61/24,10.1.2.3/8', '192.0.2.254',
+                            '192.0.2.53#dns.example,192.0.2.54')
         self.assertEqual((answer.returncode, answer.stdout), (0, 'modify\nreapply\n'), answer.stderr)
         self.assert_sent({'method': 'manual',
                           'address-data': records({'address': '192.0.2.61', 'prefix': dbus.UInt32(24)},
                                                   {'address': '10.1.2.3', 'prefix': dbus.UInt32(8)}),
                           'gateway': '192.0.2.254',
-                          'dns': dbus.Array([ipv4_number('192.0.2.53'), ipv4_number('192.0.2.54')], signature='u')})
-        reapplied = self.calls(DEVICE, 'Reapply')
-        self.assertEqual([tuple(call[1]) for call in reapplied], [({}, 0, 0)])
-        self.assertEqual(self.calls(MANAGER, 'ActivateConnection'), [])
+                          'dns-data': dbus.Array(['192.0.2.53#dns.example', '192.0.2.54'], signature='s')},
+                         dropped=('gateway', 'dns-data'))
 
-    def test_a_static_change_without_gateway_or_dns_servers_clears_them(self):
+    def test_the_way_back_without_gateway_or_dns_servers_clears_them(self):
         answer = self.write('static', 'eth0', UUID, '192.0.2.61/24', '', '')
         self.assertEqual(answer.returncode, 0, answer.stderr)
         self.assert_sent({'method': 'manual',
-                          'address-data': records({'address': '192.0.2.61', 'prefix': dbus.UInt32(24)})})
+                          'address-data': records({'address': '192.0.2.61', 'prefix': dbus.UInt32(24)})},
+                         dropped=('gateway', 'dns-data'))
 
     def test_a_switch_to_automatic_clears_the_manual_settings(self):
         answer = self.write('automatic', 'eth0', UUID)
         self.assertEqual((answer.returncode, answer.stdout), (0, 'modify\nreapply\n'), answer.stderr)
-        self.assert_sent({'method': 'auto'})
+        self.assert_sent({'method': 'auto'}, dropped=('address-data', 'gateway', 'dns-data'))
+
+    def test_the_older_forms_of_other_settings_are_left_out_beside_the_current_ones(self):
+        settings = dict(SETTINGS, connection=dict(
+            SETTINGS['connection'], master='br0', controller='br0', **{'slave-type': 'bridge', 'port-type': 'bridge'}))
+        self.use_settings(settings)
+        answer = self.write('automatic', 'eth0', UUID)
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        sent = self.calls(PROFILE, 'Update2')[0][1][0]
+        self.assertEqual(sorted(set(sent['connection']) & {'master', 'controller', 'slave-type', 'port-type'}),
+                         ['controller', 'port-type'])
 
     def test_a_profile_with_only_the_older_form_of_its_addresses_gets_the_new_ones_alone(self):
         # NetworkManager takes the older form over the new one where both are sent.
@@ -190,47 +278,110 @@ ret = dbus.ObjectPath("%s")''' % (UUID, PROFILE)),
         settings = self.calls(PROFILE, 'Update2')[0][1][0]
         self.assertEqual(typed(settings), typed({'connection': SETTINGS['connection'], 'ipv4': {'method': 'auto'}}))
 
-    def test_a_device_that_runs_another_profile_is_given_this_one(self):
-        dbus.Interface(self.bus.get_object(NM, DEVICE), dbusmock.MOCK_IFACE).AddMethod(
-            NM + '.Device', 'Reapply', 'a{sa{sv}}tu', '', '''
-raise dbus.exceptions.DBusException("Device is not activated",
-                                    name="org.freedesktop.NetworkManager.Device.NotActive")''')
-        answer = self.write('static', 'eth0', UUID, '192.0.2.61/24', '', '')
-        self.assertEqual((answer.returncode, answer.stdout), (0, 'modify\nreapply\nactivate\n'), answer.stderr)
+    def test_a_profile_that_changed_since_it_was_read_is_not_overwritten(self):
+        # NetworkManager 1.44 and later keep a version of each profile.
+        dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE).AddProperty(
+            NM + '.Settings.Connection', 'VersionId', dbus.UInt64(7))
+        answer = self.write('automatic', 'eth0', UUID)
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        self.assertEqual(dict(self.calls(PROFILE, 'Update2')[0][1][2]), {'version-id': 7})
+        dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE).AddMethod(
+            NM + '.Settings.Connection', 'Update2', 'a{sa{sv}}ua{sv}', 'a{sv}', """
+raise dbus.exceptions.DBusException(
+    "Update failed because profile changed in the meantime and the version-id mismatches",
+    name="org.freedesktop.NetworkManager.Settings.Connection.VersionIdMismatch")""")
+        answer = self.write('automatic', 'eth0', UUID)
+        self.assertEqual((answer.returncode, answer.stdout), (1, 'modify\n'))
+        self.assertIn('was changed by another program since it was read; nothing was changed', answer.stderr)
+
+    def test_a_change_that_networkmanager_drops_is_a_failure(self):
+        # A port of a bridge has no IPv4 settings: NetworkManager drops them
+        # without an error.
+        dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE).AddMethod(
+            NM + '.Settings.Connection', 'Update2', 'a{sa{sv}}ua{sv}', 'a{sv}',
+            'self.settings = {k: v for k, v in args[0].items() if k != "ipv4"}\nret = {}')
+        for words in (('automatic', 'eth0', UUID),
+                      ('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')):
+            with self.subTest(words=words):
+                answer = self.write(*words)
+                self.assertEqual((answer.returncode, answer.stdout), (1, 'modify\n'), answer.stderr)
+                self.assertIn('a port of a bridge, bond or team has none of its own', answer.stderr)
+        self.assertEqual(self.reapplied(), [])
+
+    def test_a_device_that_runs_another_profile_is_not_changed(self):
+        other = MANAGER + '/ActiveConnection/9'
+        self.mock.AddObject(other, NM + '.Connection.Active', {
+            'State': dbus.UInt32(2), 'Connection': dbus.ObjectPath(MANAGER + '/Settings/2')}, [])
+        self.device_runs(other)
+        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
+        self.assertEqual((answer.returncode, answer.stdout), (1, ''), answer.stderr)
+        self.assertIn('eth0 runs another profile than %s; nothing was changed' % UUID, answer.stderr)
+        self.assertEqual(self.calls(PROFILE, 'Update2'), [])
+
+    def test_a_device_that_moved_to_another_profile_meanwhile_is_not_reapplied(self):
+        self.device_answers('GetAppliedConnection',
+                            'ret = ({"connection": {"uuid": "9e1b7c2d-5f3a-4e6b-8c1d-2a3b4c5d6e7f"}}, dbus.UInt64(3))')
+        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
+        self.assertEqual((answer.returncode, answer.stdout), (1, 'modify\n'), answer.stderr)
+        self.assertIn('eth0 runs another profile (9e1b7c2d-5f3a-4e6b-8c1d-2a3b4c5d6e7f) since', answer.stderr)
+        self.assertEqual(self.reapplied(), [])
+        self.assertEqual(self.calls(MANAGER, 'ActivateConnection'), [])
+
+    def test_a_device_that_runs_no_profile_is_activated_with_this_one(self):
+        self.device_runs('/')
+        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
+        self.assertEqual((answer.returncode, answer.stdout), (0, 'modify\nactivate\n'), answer.stderr)
         activated = self.calls(MANAGER, 'ActivateConnection')
         self.assertEqual([tuple(call[1]) for call in activated], [(PROFILE, DEVICE, '/')])
+        self.assertEqual(self.reapplied(), [])
+
+    def test_only_a_reapply_networkmanager_cannot_make_is_followed_by_an_activation(self):
+        # name of the reapply's error, status, what stdout ends with, what stderr says
+        cases = (
+            ('org.freedesktop.NetworkManager.Device.IncompatibleConnection', 0, 'reapply\nactivate\n', ''),
+            ('org.freedesktop.NetworkManager.PermissionDenied', 1, 'reapply\n', 'PermissionDenied: refused'),
+            ('org.freedesktop.NetworkManager.Device.VersionIdMismatch', 1, 'reapply\n',
+             'what eth0 runs changed since it was read'),
+            ('org.freedesktop.NetworkManager.Device.NotActive', 1, 'reapply\n', 'NotActive: refused'),
+        )
+        for name, status, steps, said in cases:
+            with self.subTest(error=name):
+                self.mock.ClearCalls()
+                self.device_answers('Reapply', 'raise dbus.exceptions.DBusException("refused", name="%s")' % name)
+                answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
+                self.assertEqual(answer.returncode, status, answer.stderr)
+                self.assertTrue(answer.stdout.endswith(steps), answer.stdout)
+                self.assertIn(said, answer.stderr)
+                self.assertEqual(len(self.calls(MANAGER, 'ActivateConnection')), 1 if status == 0 else 0)
 
     def test_an_activation_that_ends_is_a_failure(self):
-        device = dbus.Interface(self.bus.get_object(NM, DEVICE), dbusmock.MOCK_IFACE)
-        device.AddMethod(NM + '.Device', 'Reapply', 'a{sa{sv}}tu', '', '''
-raise dbus.exceptions.DBusException("Device is not activated",
-                                    name="org.freedesktop.NetworkManager.Device.NotActive")''')
-        dbus.Interface(self.bus.get_object(NM, ACTIVE), dbusmock.MOCK_IFACE).UpdateProperties(
+        self.device_runs('/')
+        dbus.Interface(self.bus.get_object(NM, ACTIVATION), dbusmock.MOCK_IFACE).UpdateProperties(
             NM + '.Connection.Active', {'State': dbus.UInt32(4)})
-        answer = self.write('static', 'eth0', UUID, '192.0.2.61/24', '', '')
-        self.assertEqual(answer.returncode, 1, answer.stderr)
+        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
+        # nmcli's status for a failed activation.
+        self.assertEqual(answer.returncode, 4, answer.stderr)
         self.assertIn('Connection activation failed', answer.stderr)
         self.assertTrue(answer.stdout.endswith('activate\n'))
 
     def test_a_reapply_not_answered_in_time_ends_the_change(self):
         # Activating instead would wait as long again.
-        dbus.Interface(self.bus.get_object(NM, DEVICE), dbusmock.MOCK_IFACE).AddMethod(
-            NM + '.Device', 'Reapply', 'a{sa{sv}}tu', '', 'time.sleep(4)')
-        answer = self.write('static', 'eth0', UUID, '192.0.2.61/24', '', '')
+        self.device_answers('Reapply', 'time.sleep(4)')
+        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
         self.assertEqual((answer.returncode, answer.stdout), (142, 'modify\nreapply\n'), answer.stderr)
         self.assertIn('did not answer within 2000 ms', answer.stderr)
         self.assertEqual(self.calls(MANAGER, 'ActivateConnection'), [])
 
     def test_a_refused_change_is_not_applied(self):
         dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE).AddMethod(
-            NM + '.Settings.Connection', 'Update2', 'a{sa{sv}}ua{sv}', 'a{sv}', '''
+            NM + '.Settings.Connection', 'Update2', 'a{sa{sv}}ua{sv}', 'a{sv}', """
 raise dbus.exceptions.DBusException("Insufficient privileges",
-                                    name="org.freedesktop.NetworkManager.Settings.PermissionDenied")''')
-        answer = self.write('static', 'eth0', UUID, '192.0.2.61/24', '', '')
+                                    name="org.freedesktop.NetworkManager.Settings.PermissionDenied")""")
+        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
         self.assertEqual((answer.returncode, answer.stdout), (1, 'modify\n'))
         self.assertIn('org.freedesktop.NetworkManager.Settings.PermissionDenied: Insufficient privileges',
                       answer.stderr)
-        self.assertEqual(self.calls(DEVICE, 'Reapply'), [])
+        self.assertEqual(self.reapplied(), [])
 
     def test_a_profile_or_device_that_is_not_there_changes_nothing(self):
         for words in (('static', 'eth0', '00000000-0000-0000-0000-000000000000', '192.0.2.61/24', '', ''),
@@ -241,6 +392,7 @@ raise dbus.exceptions.DBusException("Insufficient privileges",
         self.assertEqual(self.calls(PROFILE, 'Update2'), [])
 
     def test_a_wired_device_is_given_a_profile_of_its_own(self):
+        self.device_runs('/')
         answer = self.write('add-automatic', 'eth0')
         self.assertEqual(answer.returncode, 0, answer.stderr)
         added = self.calls(MANAGER + '/Settings', 'AddConnection2')
@@ -253,18 +405,25 @@ raise dbus.exceptions.DBusException("Insufficient privileges",
                            'autoconnect': dbus.Boolean(True)},
             '802-3-ethernet': {}, 'ipv4': {'method': 'auto'}}))
         self.assertEqual(flags, SAVE_TO_DISK)
-        self.assertEqual(answer.stdout, 'add\nadded %s\nreapply\n' % uuid)
+        self.assertEqual(answer.stdout, 'add\nadded %s\nactivate\n' % uuid)
 
     def test_values_that_are_not_what_the_mode_takes_are_refused_before_any_call(self):
         for addresses, gateway, dns in (('192.0.2.300/24', '', ''), ('192.0.2.61', '', ''),
                                         ('192.0.2.61/33', '', ''), ('192.0.2.61/0', '', ''),
                                         ('192.0.2.61/24;x', '', ''), ('-h/24', '', ''), ('', '', ''),
                                         ('192.0.2.61/24,', '', ''), ('192.0.2.61/24', '192.0.2', ''),
-                                        ('192.0.2.61/24', '', '192.0.2.53,x'), ('192.0.2.61/+24', '', '')):
+                                        ('192.0.2.61/24', '', '192.0.2.53,x'), ('192.0.2.61/+24', '', ''),
+                                        ('192.0.2.61/24', '', '192.0.2.53#'), ('192.0.2.61/24', '', '192.0.2.53#a b'),
+                                        ('192.0.2.61/24', '', '#dns.example')):
             with self.subTest(addresses=addresses, gateway=gateway, dns=dns):
                 answer = self.write('static', 'eth0', UUID, addresses, gateway, dns)
                 self.assertEqual(answer.returncode, 2, answer.stderr)
                 self.assertTrue(re.match('usage: nm_write ', answer.stderr), answer.stderr)
+        for words in (('192.0.2.61/24,10.1.2.4/8', '192.0.2.60'), ('192.0.2.61/24', '192.0.2'),
+                      ('192.0.2.61/24', '-h'), ('192.0.2.61/24',)):
+            with self.subTest(words=words):
+                answer = self.write('address', 'eth0', UUID, *words, '', '')
+                self.assertEqual(answer.returncode, 2, answer.stderr)
         self.assertEqual(self.calls(PROFILE, 'GetSettings'), [])
 
 

@@ -10,6 +10,8 @@ namespace nm {
 enum class Failure : int {
     Other = 1, // READ_FAILED: an answer that could not be read, or another failure
     Usage = 2, // USAGE
+    ActivationTimedOut = 3, // ACTIVATION_TIMED_OUT
+    ActivationFailed = 4, // ACTIVATION_FAILED
     NotRunning = 8, // NOT_RUNNING
     NotFound = 10, // NOT_FOUND
     TimedOut = 128 + SIGALRM, // TIMED_OUT: what within's alarm leaves

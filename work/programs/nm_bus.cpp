@@ -111,6 +111,20 @@ bool readRecords(sd_bus_message* message, Fields& records)
     return sd_bus_message_exit_container(message) >= 0;
 }
 
+// The inside of a variant of signature as.
+bool readTexts(sd_bus_message* message, std::vector<std::string>& texts)
+{
+    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "s") < 0) {
+        return false;
+    }
+    const char* text = nullptr;
+    int r = 0;
+    while ((r = sd_bus_message_read(message, "s", &text)) > 0) {
+        texts.emplace_back(text);
+    }
+    return r >= 0 && sd_bus_message_exit_container(message) >= 0;
+}
+
 // One property's variant, by its signature, into VALUE.
 bool readValue(sd_bus_message* message, Value& value)
 {
@@ -120,7 +134,8 @@ bool readValue(sd_bus_message* message, Value& value)
         return false;
     }
     const std::string_view signature = contents ? contents : "";
-    const bool container = signature == "au" || signature == "ay" || signature == "aa{sv}" || signature == "a{sv}";
+    const bool container =
+        signature == "au" || signature == "ay" || signature == "aa{sv}" || signature == "a{sv}" || signature == "as";
     if (!container) {
         return readScalarVariant(message, value.text, &value.number);
     }
@@ -139,6 +154,8 @@ bool readValue(sd_bus_message* message, Value& value)
             const auto* bytes = static_cast<const std::uint8_t*>(data);
             value.bytes.assign(bytes, bytes + size);
         }
+    } else if (signature == "as") {
+        read = readTexts(message, value.texts);
     } else if (signature == "aa{sv}") {
         read = readRecords(message, value.records);
     } else {

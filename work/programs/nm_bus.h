@@ -118,6 +118,7 @@ struct Value {
     std::vector<std::uint32_t> numbers; // au
     Fields records; // aa{sv} of s and u members, u written in decimal
     std::vector<std::uint8_t> bytes; // ay
+    std::vector<std::string> texts; // as
     Strings strings; // a{sv} of strings
 };
 using Properties = std::map<std::string, Value, std::less<>>;

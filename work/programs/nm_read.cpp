@@ -9,12 +9,16 @@
 //   devices      NAME:TYPE:STATE a device, as nmcli -t -f DEVICE,TYPE,STATE
 //                device (by state, the most advanced first); --managed
 //                leaves out the devices NetworkManager does not manage,
-//                the last lines of the whole list
+//                the last lines of the whole list, and the ports of a
+//                bridge, bond or team, which have no IPv4 settings of
+//                their own
 //   device       GENERAL.TYPE, .VENDOR, .PRODUCT, .HWADDR, .STATE,
 //                .CONNECTION, .CON-UUID, IP4.ADDRESS, .GATEWAY, .DNS and
 //                DHCP4, as nmcli -t -f (those fields) device show NAME,
 //                and before DHCP4 the profile the device runs:
-//                PROFILE.IPV4.METHOD, PROFILE.IPV4.ADDRESS[n] and, on
+//                PROFILE.IPV4.METHOD, PROFILE.IPV4.ADDRESS[n],
+//                PROFILE.IPV4.GATEWAY, PROFILE.IPV4.DNS[n] (a server as
+//                the profile names it: 192.0.2.53#dns.example) and, on
 //                Wi-Fi, PROFILE.WIFI.SSID
 //   profile      the fields of profile UUID, one a line, as nmcli -g FIELDS
 //                connection show UUID, for ipv4.method, ipv4.addresses and
@@ -36,6 +40,8 @@
 // Every call waits at most SECONDS (default 10) for its answer. Exit status
 // 0, or as nmcli's for the same failure (Failure, exit_status.h), the
 // reason on standard error.
+#include <arpa/inet.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -117,8 +123,8 @@ std::size_t add(std::vector<Call>& calls, Call call)
     return calls.size() - 1;
 }
 
-// Prints the IPv4 method and addresses of the profile the device runs, as
-// PROFILE.IPV4.METHOD and PROFILE.IPV4.ADDRESS[n] lines (what the device
+// Prints the IPv4 method, addresses, gateway and DNS servers of the profile
+// the device runs, as PROFILE.IPV4.* lines (what the device
 // is to run, beside the IP4 lines of what it runs now), and a Wi-Fi
 // profile's network as PROFILE.WIFI.SSID.
 void printProfile(const Properties& settings)
@@ -136,6 +142,19 @@ void printProfile(const Properties& settings)
                 std::printf("PROFILE.IPV4.ADDRESS[%d]:%s/%s\n", ++index, visibleText(address->second).c_str(),
                             visibleText(prefix->second).c_str());
             }
+        }
+    }
+    std::printf("PROFILE.IPV4.GATEWAY:%s\n", visibleText(textOf(settings, "ipv4.gateway")).c_str());
+    index = 0;
+    if (const auto data = settings.find("ipv4.dns-data"); data != settings.end()) {
+        for (const std::string& server : data->second.texts) {
+            std::printf("PROFILE.IPV4.DNS[%d]:%s\n", ++index, visibleText(server).c_str());
+        }
+    } else if (const auto dns = settings.find("ipv4.dns"); dns != settings.end()) {
+        for (const std::uint32_t server : dns->second.numbers) {
+            char text[INET_ADDRSTRLEN] = {};
+            in_addr address{server};
+            std::printf("PROFILE.IPV4.DNS[%d]:%s\n", ++index, inet_ntop(AF_INET, &address, text, sizeof text));
         }
     }
     if (const auto ssid = settings.find("802-11-wireless.ssid"); ssid != settings.end()) {
@@ -294,7 +313,7 @@ int listDevices(Bus& bus, bool managedOnly)
     std::vector<Properties> devices(paths.size());
     std::optional<ReadError> error;
     std::vector<Call> details;
-    std::vector<std::pair<std::size_t, std::size_t>> genericAt, activeAt;
+    std::vector<std::pair<std::size_t, std::size_t>> genericAt, activeAt, controllerAt;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (!take(answers[i], "the device list", bus, devices[i], error)) {
             return failWith(*error);
@@ -307,6 +326,10 @@ int listDevices(Bus& bus, bool managedOnly)
         if (numberOf(devices[i], "State") == nm::stateActivated && isObject(active)) {
             activeAt.emplace_back(
                 i, add(details, nm::get(active, "org.freedesktop.NetworkManager.Connection.Active", "StateFlags")));
+        }
+        if (managedOnly && isObject(active)) {
+            controllerAt.emplace_back(
+                i, add(details, nm::get(active, "org.freedesktop.NetworkManager.Connection.Active", "Master")));
         }
     }
     const auto more = bus.ask(details);
@@ -323,10 +346,21 @@ int listDevices(Bus& bus, bool managedOnly)
             return failWith(*error);
         }
     }
+    // One that does not say (a NetworkManager without the property) is no
+    // port.
+    const std::string controller = "Master";
+    for (const auto& [device, at] : controllerAt) {
+        if (!more[at].failed() && !nm::readProperty(more[at].reply.get(), controller, extra[device])) {
+            return failWith(malformed("the device list"));
+        }
+    }
     std::vector<Listed> listed;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         if (devices[i].empty()) {
             continue; // gone since the list was read
+        }
+        if (isObject(textOf(extra[i], "Master"))) {
+            continue; // a port, whose addresses are its controller's
         }
         const std::uint32_t state = numberOf(devices[i], "State");
         const bool external = (numberOf(extra[i], "StateFlags") & nm::activationExternal) != 0;
@@ -373,7 +407,9 @@ std::optional<std::string> profileField(const Properties& settings, std::string_
     }
     if (field == "802-11-wireless.ssid") {
         const auto found = settings.find(field);
-        return found == settings.end() ? std::string() : nm::ssidText(found->second.bytes);
+        // Printed through visibleText as every value is, once.
+        return found == settings.end() ? std::string()
+                                       : std::string(found->second.bytes.begin(), found->second.bytes.end());
     }
     return textOf(settings, field);
 }

@@ -22,9 +22,14 @@ std::uint32_t codePoint(std::string_view text, std::size_t i, std::size_t length
     return value;
 }
 
+// The control characters, the line and paragraph separators, and the
+// bidirectional embeddings, overrides and isolates, which could reorder
+// what is shown around a name. The joiners that scripts and emoji need
+// (U+200C, U+200D) are text.
 bool isControl(std::uint32_t c)
 {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e) ||
+        (c >= 0x2066 && c <= 0x2069);
 }
 
 void appendEscape(std::string& out, std::uint32_t value, bool wide)
@@ -91,7 +96,9 @@ std::string visibleText(std::string_view text)
             continue;
         }
         const std::uint32_t c = codePoint(text, i, length);
-        if (isControl(c)) {
+        if (c == '\\') {
+            visible += "\\\\";
+        } else if (isControl(c)) {
             appendEscape(visible, c, c > 0xff);
         } else {
             visible.append(text.substr(i, length));
