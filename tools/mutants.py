@@ -14,9 +14,11 @@ when the run is interrupted. Exits 1 when a fault survived.
 
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 from dataclasses import dataclass
 
@@ -85,19 +87,45 @@ def interrupted(_signum, _frame):
     raise Interrupted()
 
 
+# What a source of work/programs/ is built into: the reader's and the
+# writer's own sources into one program each, the shared ones into both, and
+# the printed-text rules into the unit tests too.
+PROGRAMS = ('nm_read', 'nm_write')
+TARGETS = {
+    'work/programs/nm_read.cpp': ('nm_read',),
+    'work/programs/nm_write.cpp': ('nm_write',),
+    'work/programs/printed_text.cpp': PROGRAMS + ('tolvara_unit_tests',),
+}
+BUILT = {'nm_read': 'work/nm_read', 'nm_write': 'work/nm_write', 'tolvara_unit_tests': 'tests/tolvara_unit_tests'}
+
+
+def build_targets(build, targets):
+    built = subprocess.run(['cmake', '--build', build, '--target', *targets], capture_output=True, text=True)
+    if built.returncode != 0:
+        print(built.stdout[-2000:] + built.stderr[-2000:], file=sys.stderr)
+        raise subprocess.CalledProcessError(built.returncode, built.args)
+
+
 def rebuild(build, mutant):
     """Puts the source file as it is now where the tests find it."""
     if mutant.file.startswith('work/programs/'):
-        built = subprocess.run(['cmake', '--build', build, '--target', 'nm_read', 'nm_write', 'tolvara_unit_tests'],
-                               capture_output=True, text=True)
-        if built.returncode != 0:
-            print(built.stdout[-2000:] + built.stderr[-2000:], file=sys.stderr)
-            raise subprocess.CalledProcessError(built.returncode, built.args)
+        build_targets(build, TARGETS.get(mutant.file, PROGRAMS))
     else:
         name = os.path.basename(mutant.file)
         with open(os.path.join(SOURCE, mutant.file), 'rb') as source, \
                 open(os.path.join(build, 'work', name), 'wb') as copy:
             copy.write(source.read())
+
+
+def put_back(build, mutant, pristine):
+    """Puts back what the tests find as the sources are: a script is copied
+    again, and a program is the copy kept from before the run (its objects
+    are rebuilt by the next build that needs them, and at the end)."""
+    if not mutant.file.startswith('work/programs/'):
+        rebuild(build, mutant)
+        return
+    for target in TARGETS.get(mutant.file, PROGRAMS):
+        shutil.copy2(os.path.join(pristine, target), os.path.join(build, BUILT[target]))
 
 
 def passes(build, tests, parallel):
@@ -123,6 +151,27 @@ def run(arguments):
         sys.exit('mutants: the tests fail on the sources as they are; nothing to measure')
     survived, broken = [], []
     started = time.monotonic()
+    pristine = tempfile.mkdtemp(prefix='tolvara-mutants.')
+    for target, built in BUILT.items():
+        shutil.copy2(os.path.join(build, built), os.path.join(pristine, target))
+    try:
+        survived, broken = run_faults(build, mutants, pristine, parallel, arguments.sandbox)
+    finally:
+        shutil.rmtree(pristine, ignore_errors=True)
+        # The objects the faults left behind are built again from the sources.
+        build_targets(build, list(BUILT))
+    seconds = time.monotonic() - started
+    for mutant in broken:
+        print(f'#{mutant.number:<3} {"DOES NOT BUILD":<28} {mutant.fault}  ({mutant.file}): mend the list')
+    killed = len(mutants) - len(survived) - len(broken)
+    print(f'mutants: {killed} killed, {len(survived)} survived, in {seconds:.0f} s')
+    return 1 if survived or broken else 0
+
+
+def run_faults(build, mutants, pristine, parallel, sandbox):
+    """Applies each fault in turn; returns the faults that survived and those
+    that did not build."""
+    survived, broken = [], []
     for mutant in mutants:
         path = os.path.join(SOURCE, mutant.file)
         with open(path, encoding='utf-8', newline='') as source:
@@ -137,7 +186,7 @@ def run(arguments):
                 continue
             if not passes(build, FAST_TESTS, parallel):
                 verdict = 'killed'
-            elif arguments.sandbox and not passes(build, SANDBOX_TESTS, '1'):
+            elif sandbox and not passes(build, SANDBOX_TESTS, '1'):
                 verdict = 'killed by the sandbox tests'
             else:
                 verdict = 'SURVIVED'
@@ -145,14 +194,9 @@ def run(arguments):
         finally:
             with open(path, 'w', encoding='utf-8', newline='') as source:
                 source.write(original)
-            rebuild(build, mutant)
+            put_back(build, mutant, pristine)
         print(f'#{mutant.number:<3} {verdict:<28} {mutant.fault}  ({mutant.file})', flush=True)
-    seconds = time.monotonic() - started
-    for mutant in broken:
-        print(f'#{mutant.number:<3} {"DOES NOT BUILD":<28} {mutant.fault}  ({mutant.file}): mend the list')
-    killed = len(mutants) - len(survived) - len(broken)
-    print(f'mutants: {killed} killed, {len(survived)} survived, in {seconds:.0f} s')
-    return 1 if survived or broken else 0
+    return survived, broken
 
 
 def main():
