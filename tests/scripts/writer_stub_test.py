@@ -166,9 +166,10 @@ ret = dbus.ObjectPath("%s")''' % (UUID, PROFILE)),
             NM + '.Device', method, *{'Reapply': ('a{sa{sv}}tu', ''), 'GetAppliedConnection': ('u', 'a{sa{sv}}t')}[method],
             code)
 
-    def device_runs(self, active):
-        dbus.Interface(self.bus.get_object(NM, DEVICE), dbus.PROPERTIES_IFACE).Set(
-            NM + '.Device', 'ActiveConnection', dbus.ObjectPath(active))
+    def device_runs_none(self):
+        self.device_answers('GetAppliedConnection', """
+raise dbus.exceptions.DBusException("Device is not activated",
+                                    name="org.freedesktop.NetworkManager.Device.NotActive")""")
 
     def calls(self, path, method):
         return dbus.Interface(self.bus.get_object(NM, path), dbusmock.MOCK_IFACE).GetMethodCalls(method)
@@ -309,26 +310,17 @@ raise dbus.exceptions.DBusException(
         self.assertEqual(self.reapplied(), [])
 
     def test_a_device_that_runs_another_profile_is_not_changed(self):
-        other = MANAGER + '/ActiveConnection/9'
-        self.mock.AddObject(other, NM + '.Connection.Active', {
-            'State': dbus.UInt32(2), 'Connection': dbus.ObjectPath(MANAGER + '/Settings/2')}, [])
-        self.device_runs(other)
-        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
-        self.assertEqual((answer.returncode, answer.stdout), (1, ''), answer.stderr)
-        self.assertIn('eth0 runs another profile than %s; nothing was changed' % UUID, answer.stderr)
-        self.assertEqual(self.calls(PROFILE, 'Update2'), [])
-
-    def test_a_device_that_moved_to_another_profile_meanwhile_is_not_reapplied(self):
         self.device_answers('GetAppliedConnection',
                             'ret = ({"connection": {"uuid": "9e1b7c2d-5f3a-4e6b-8c1d-2a3b4c5d6e7f"}}, dbus.UInt64(3))')
         answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
-        self.assertEqual((answer.returncode, answer.stdout), (1, 'modify\n'), answer.stderr)
-        self.assertIn('eth0 runs another profile (9e1b7c2d-5f3a-4e6b-8c1d-2a3b4c5d6e7f) since', answer.stderr)
+        self.assertEqual((answer.returncode, answer.stdout), (1, ''), answer.stderr)
+        self.assertIn('eth0 runs another profile (9e1b7c2d-5f3a-4e6b-8c1d-2a3b4c5d6e7f) than %s; nothing was changed'
+                      % UUID, answer.stderr)
+        self.assertEqual(self.calls(PROFILE, 'Update2'), [])
         self.assertEqual(self.reapplied(), [])
-        self.assertEqual(self.calls(MANAGER, 'ActivateConnection'), [])
 
     def test_a_device_that_runs_no_profile_is_activated_with_this_one(self):
-        self.device_runs('/')
+        self.device_runs_none()
         answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
         self.assertEqual((answer.returncode, answer.stdout), (0, 'modify\nactivate\n'), answer.stderr)
         activated = self.calls(MANAGER, 'ActivateConnection')
@@ -342,7 +334,8 @@ raise dbus.exceptions.DBusException(
             ('org.freedesktop.NetworkManager.PermissionDenied', 1, 'reapply\n', 'PermissionDenied: refused'),
             ('org.freedesktop.NetworkManager.Device.VersionIdMismatch', 1, 'reapply\n',
              'what eth0 runs changed since it was read'),
-            ('org.freedesktop.NetworkManager.Device.NotActive', 1, 'reapply\n', 'NotActive: refused'),
+            ('org.freedesktop.NetworkManager.Device.NotActive', 1, 'reapply\n',
+             'what eth0 runs changed since it was read'),
         )
         for name, status, steps, said in cases:
             with self.subTest(error=name):
@@ -355,7 +348,7 @@ raise dbus.exceptions.DBusException(
                 self.assertEqual(len(self.calls(MANAGER, 'ActivateConnection')), 1 if status == 0 else 0)
 
     def test_an_activation_that_ends_is_a_failure(self):
-        self.device_runs('/')
+        self.device_runs_none()
         dbus.Interface(self.bus.get_object(NM, ACTIVATION), dbusmock.MOCK_IFACE).UpdateProperties(
             NM + '.Connection.Active', {'State': dbus.UInt32(4)})
         answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
@@ -392,7 +385,7 @@ raise dbus.exceptions.DBusException("Insufficient privileges",
         self.assertEqual(self.calls(PROFILE, 'Update2'), [])
 
     def test_a_wired_device_is_given_a_profile_of_its_own(self):
-        self.device_runs('/')
+        self.device_runs_none()
         answer = self.write('add-automatic', 'eth0')
         self.assertEqual(answer.returncode, 0, answer.stderr)
         added = self.calls(MANAGER + '/Settings', 'AddConnection2')

@@ -66,6 +66,7 @@
 
 namespace {
 
+using nm::Answer;
 using nm::Bus;
 using nm::Call;
 using nm::Failure;
@@ -490,10 +491,13 @@ struct Options {
 };
 
 // NetworkManager's answers that a reapply cannot be made for this change
-// (the profile changed in a way the device cannot take while it runs)
-// and that the device's applied profile changed since it was read.
+// (the profile changed in a way the device cannot take while it runs),
+// that the device's applied profile changed since it was read, and that
+// the device runs none.
 constexpr std::string_view cannotReapply = "org.freedesktop.NetworkManager.Device.IncompatibleConnection";
 constexpr std::string_view appliedChanged = "org.freedesktop.NetworkManager.Device.VersionIdMismatch";
+// The device runs no profile.
+constexpr std::string_view notActive = "org.freedesktop.NetworkManager.Device.NotActive";
 
 // Reads the t of a Get reply's variant; false when it is another type.
 bool readUnsigned64(sd_bus_message* reply, std::uint64_t& value)
@@ -531,7 +535,7 @@ public:
                                 nm::get(profilePath_, profileInterface, "VersionId")};
         if (!found[0].failed() && nm::readPath(found[0], devicePath_)) {
             calls.push_back(nm::get(devicePath_, nm::deviceInterface, "Interface"));
-            calls.push_back(nm::get(devicePath_, nm::deviceInterface, "ActiveConnection"));
+            calls.push_back(appliedConnection());
         }
         auto answers = bus_.ask(calls);
         if (answers[0].failed()) {
@@ -549,16 +553,14 @@ public:
         Properties named;
         const bool sameName = answers.size() > 2 && !answers[2].failed() &&
             nm::readProperty(answers[2].reply.get(), "Interface", named) && nm::textOf(named, "Interface") == device;
-        Properties properties;
         if (sameName) {
-            if (answers[3].failed() || !nm::readProperty(answers[3].reply.get(), "ActiveConnection", properties)) {
-                return answers[3].failed() ? nm::failureOf(answers[3], device, bus_.timeoutMicroseconds())
-                                           : nm::malformed("the device's active connection");
-            }
-        } else if (auto error = nm::findDevice(bus_, device, devicePath_, properties)) {
+            return readApplied(answers[3]);
+        }
+        Properties properties;
+        if (auto error = nm::findDevice(bus_, device, devicePath_, properties)) {
             return error;
         }
-        return checkRunsProfile(nm::textOf(properties, "ActiveConnection"), "nothing was changed");
+        return readApplied(bus_.ask({appliedConnection()})[0]);
     }
 
     // Saves the profile with IPV4 as its IPv4 settings, refused where it
@@ -641,37 +643,19 @@ public:
     }
 
     // Applies the profile to the device. One the device runs is reapplied,
-    // which keeps the link up, as the device applied it when read again
-    // (its version): a device that moved to another profile, or changed
-    // what it runs meanwhile, fails. A device that runs none, or cannot
-    // take this change while it runs, is activated instead.
+    // which keeps the link up, as the device applied it when read (its
+    // version): one that moved to another profile, or had this one applied
+    // again, meanwhile fails. A device that runs none, or cannot take this
+    // change while it runs, is activated instead.
     std::optional<ReadError> apply()
     {
         if (!runsProfile_) {
             return activate();
         }
-        const auto applied = bus_.ask(
-            {Call{devicePath_, nm::deviceInterface, "GetAppliedConnection",
-                  [](sd_bus_message* m) { return sd_bus_message_append(m, "u", 0u); }, options_.applyMicroseconds}});
-        if (applied[0].failed()) {
-            return nm::failureOf(applied[0], device_, options_.applyMicroseconds);
-        }
-        Properties settings;
-        std::uint64_t version = 0;
-        if (!nm::readSettings(applied[0].reply.get(), settings) ||
-            sd_bus_message_read(applied[0].reply.get(), "t", &version) < 0) {
-            return nm::malformed("GetAppliedConnection");
-        }
-        if (nm::textOf(settings, "connection.uuid") != uuid_) {
-            return ReadError{Failure::Other,
-                             "Error: " + device_ + " runs another profile (" +
-                                 nm::visibleText(nm::textOf(settings, "connection.uuid")) + ") since " + uuid_ +
-                                 " was read; " + uuid_ + " was changed and not applied."};
-        }
         step("reapply");
         const auto reapplied = bus_.ask(
             {Call{devicePath_, nm::deviceInterface, "Reapply",
-                  [version](sd_bus_message* m) { return sd_bus_message_append(m, "a{sa{sv}}tu", 0, version, 0u); },
+                  [this](sd_bus_message* m) { return sd_bus_message_append(m, "a{sa{sv}}tu", 0, appliedVersion_, 0u); },
                   options_.applyMicroseconds, true}});
         if (!reapplied[0].failed()) {
             return std::nullopt;
@@ -679,7 +663,7 @@ public:
         if (reapplied[0].errorName == cannotReapply) {
             return activate();
         }
-        if (reapplied[0].errorName == appliedChanged) {
+        if (reapplied[0].errorName == appliedChanged || reapplied[0].errorName == notActive) {
             return ReadError{Failure::Other,
                              "Error: what " + device_ + " runs changed since it was read; " + uuid_ +
                                  " was changed and not applied (" + reapplied[0].errorMessage + ")."};
@@ -688,26 +672,35 @@ public:
     }
 
 private:
-    // Sets runsProfile_ from the device's active connection ACTIVE; fails,
-    // saying WHAT of the change, where the device runs another profile.
-    std::optional<ReadError> checkRunsProfile(const std::string& active, const std::string& what)
+    // What the device applied, and its version.
+    Call appliedConnection() const
+    {
+        return Call{devicePath_, nm::deviceInterface, "GetAppliedConnection",
+                    [](sd_bus_message* m) { return sd_bus_message_append(m, "u", 0u); }};
+    }
+
+    // Sets runsProfile_ and appliedVersion_ from the answer to
+    // appliedConnection(): the device runs this profile or none; one that
+    // runs another fails before anything changed.
+    std::optional<ReadError> readApplied(const Answer& answer)
     {
         runsProfile_ = false;
-        if (active.empty() || active == "/") {
+        if (answer.failed() && answer.errorName == notActive) {
             return std::nullopt;
         }
-        const auto answer = bus_.ask({nm::get(active, activeInterface, "Connection")});
-        Properties connection;
-        if (answer[0].failed() && nm::objectGone(answer[0])) {
-            return std::nullopt;
+        if (answer.failed()) {
+            return nm::failureOf(answer, device_, bus_.timeoutMicroseconds());
         }
-        if (answer[0].failed() || !nm::readProperty(answer[0].reply.get(), "Connection", connection)) {
-            return answer[0].failed() ? nm::failureOf(answer[0], device_, bus_.timeoutMicroseconds())
-                                      : nm::malformed("the active connection's profile");
+        Properties settings;
+        if (!nm::readSettings(answer.reply.get(), settings) ||
+            sd_bus_message_read(answer.reply.get(), "t", &appliedVersion_) < 0) {
+            return nm::malformed("GetAppliedConnection");
         }
-        if (nm::textOf(connection, "Connection") != profilePath_) {
+        const std::string& applied = nm::textOf(settings, "connection.uuid");
+        if (applied != uuid_) {
             return ReadError{Failure::Other,
-                             "Error: " + device_ + " runs another profile than " + uuid_ + "; " + what + "."};
+                             "Error: " + device_ + " runs another profile (" + nm::visibleText(applied) + ") than " +
+                                 uuid_ + "; nothing was changed."};
         }
         runsProfile_ = true;
         return std::nullopt;
@@ -773,6 +766,7 @@ private:
     Properties present_;
     std::optional<std::uint64_t> version_;
     bool runsProfile_ = false;
+    std::uint64_t appliedVersion_ = 0;
 };
 
 int usage()
