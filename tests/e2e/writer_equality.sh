@@ -250,7 +250,7 @@ check "a device NetworkManager does not know: status 10" equals "$?" 10
 check "... and the profile unchanged" equals "$(nmcli -g ipv4.addresses connection show "$lan1")" "198.51.100.23/24"
 writer address lan1 "$lan0" 198.51.100.24/24 '' '' ''
 check "a profile the device does not run: refused" equals "$?" 1
-check "... saying so" grep -q "lan1 runs another profile than $lan0; nothing was changed" "$root/change.out"
+check "... saying so" grep -q -F "lan1 runs another profile ($lan1) than $lan0; nothing was changed" "$root/change.out"
 check "... and neither profile changed" equals "$(nmcli -g ipv4.addresses connection show "$lan1") $(nmcli -g ipv4.method connection show "$lan0")" \
     "198.51.100.23/24 manual"
 "$as_user" refused "$root/nm_write" --change-timeout 5 address lan1 "$lan1" 198.51.100.25/24 198.51.100.23 '' '' \
