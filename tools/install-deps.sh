@@ -10,7 +10,7 @@ util-linux passwd fonts-ipafont-gothic xvfb xauth x11-utils imagemagick xdotool"
 # cpack's Debian generator finds the executables with file and computes
 # their library dependencies with dpkg-shlibdeps.
 PACKAGE_PACKAGES="dpkg-dev file"
-TEST_PACKAGES="libgtest-dev clang libclang-rt-dev desktop-file-utils locales lintian
+TEST_PACKAGES="libgtest-dev clang libclang-rt-dev desktop-file-utils locales lintian debootstrap systemd-container tmux
 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland appstream fonts-dejavu-core shellcheck systemd clang-format python3-dbusmock"
 
 case ${1:-} in

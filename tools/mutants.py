@@ -1,24 +1,30 @@
 #!/usr/bin/python3
-"""A mutation run: applies each fault of tools/mutants.list to the sources,
-one at a time, runs the tests, and prints which faults no test caught.
+"""A mutation run: applies each fault of tools/mutants.list to a copy of the
+sources, one fault to a copy at a time, runs the tests, and prints which
+faults no test caught.
 
-    tools/mutants.py [--build BUILD_DIR] [--sandbox] [--only NUMBER]... [--check]
+    tools/mutants.py [--build BUILD_DIR] [--jobs N] [--sandbox] [--only NUMBER]... [--check]
 
-The tests that need no sandbox (the script tests on stand-ins and the
-reader's stub, the script table and the reader's text rules) run for every
-fault; with --sandbox (as root) a fault they let through is tried against
-the end-to-end tests on the sandbox network too. The build folder must hold
-a build of the sources as they are; every file is put back afterwards, also
-when the run is interrupted. Exits 1 when a fault survived.
+Each of N workers (default: half the processors, at most 8) has a copy of
+the checkout's files and a build of it of its own, made when the run
+starts, and takes the next fault when it is done with one; the checkout
+itself is never changed. The tests that need no sandbox (the script tests
+on stand-ins and the reader's stub, the script table and the reader's text
+rules) run for every fault, stopping at the first that fails; with
+--sandbox (as root) a fault they let through is tried against the
+end-to-end tests on the sandbox network too, one fault at a time. BUILD_DIR
+(default build/) only gives the build type. Exits 1 when a fault survived.
 """
 
 import argparse
+import concurrent.futures
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from dataclasses import dataclass
 
@@ -97,41 +103,164 @@ TARGETS = {
     'work/programs/printed_text.cpp': PROGRAMS + ('tolvara_unit_tests',),
 }
 BUILT = {'nm_read': 'work/nm_read', 'nm_write': 'work/nm_write', 'tolvara_unit_tests': 'tests/tolvara_unit_tests'}
+# What the fast tests run: the programs the scripts call and the unit tests.
+WORKER_TARGETS = ('tolvara_unit_tests', 'nm_read', 'nm_write', 'within', 'address_probe')
 
 
-def build_targets(build, targets):
-    built = subprocess.run(['cmake', '--build', build, '--target', *targets], capture_output=True, text=True)
-    if built.returncode != 0:
-        print(built.stdout[-2000:] + built.stderr[-2000:], file=sys.stderr)
-        raise subprocess.CalledProcessError(built.returncode, built.args)
+class Children:
+    """The processes the run started and that still run: each in a session
+    of its own, ended with all it started when the run is interrupted."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.running = set()
+        self.stopping = False
+
+    def run(self, command, capture_output=False, **options):
+        if capture_output:
+            options.update(stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        with self.lock:
+            if self.stopping:
+                raise Interrupted()
+            child = subprocess.Popen(command, start_new_session=True, **options)
+            self.running.add(child)
+        try:
+            out, err = child.communicate()
+        finally:
+            with self.lock:
+                self.running.discard(child)
+        if self.stopping:
+            raise Interrupted()
+        return subprocess.CompletedProcess(command, child.returncode, out, err)
+
+    def end_all(self):
+        with self.lock:
+            self.stopping = True
+            for child in self.running:
+                try:
+                    os.killpg(child.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
 
 
-def rebuild(build, mutant):
-    """Puts the source file as it is now where the tests find it."""
-    if mutant.file.startswith('work/programs/'):
-        build_targets(build, TARGETS.get(mutant.file, PROGRAMS))
-    else:
-        name = os.path.basename(mutant.file)
-        with open(os.path.join(SOURCE, mutant.file), 'rb') as source, \
-                open(os.path.join(build, 'work', name), 'wb') as copy:
-            copy.write(source.read())
+CHILDREN = Children()
 
 
-def put_back(build, mutant, pristine):
-    """Puts back what the tests find as the sources are: a script is copied
-    again, and a program is the copy kept from before the run (its objects
-    are rebuilt by the next build that needs them, and at the end)."""
-    if not mutant.file.startswith('work/programs/'):
-        rebuild(build, mutant)
-        return
-    for target in TARGETS.get(mutant.file, PROGRAMS):
-        shutil.copy2(os.path.join(pristine, target), os.path.join(build, BUILT[target]))
+def checkout_files():
+    """The checkout's files as git lists them: tracked ones and new ones not
+    ignored, those deleted but not yet committed left out."""
+    listed = subprocess.run(['git', '-C', SOURCE, 'ls-files', '-z', '--cached', '--others', '--exclude-standard'],
+                            capture_output=True, check=True).stdout
+    return [name for name in listed.decode().split('\0') if name and os.path.lexists(os.path.join(SOURCE, name))]
 
 
-def passes(build, tests, parallel):
-    ran = subprocess.run(['ctest', '--test-dir', build, '-R', tests, '-j', parallel, '--stop-on-failure'],
-                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return ran.returncode == 0
+def build_type(build):
+    """The build type of BUILD_DIR's cache, RelWithDebInfo without one."""
+    try:
+        with open(os.path.join(build, 'CMakeCache.txt'), encoding='utf-8') as cache:
+            for line in cache:
+                if line.startswith('CMAKE_BUILD_TYPE:'):
+                    return line.split('=', 1)[1].strip() or 'RelWithDebInfo'
+    except FileNotFoundError:
+        pass
+    return 'RelWithDebInfo'
+
+
+class Worker:
+    """A copy of the sources and a build of it, for one fault at a time."""
+
+    def __init__(self, folder, jobs):
+        self.source = os.path.join(folder, 'src')
+        self.build = os.path.join(folder, 'build')
+        self.pristine = os.path.join(folder, 'pristine')
+        self.jobs = str(jobs)
+
+    def prepare(self, files, kind):
+        for name in files:
+            target = os.path.join(self.source, name)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copy2(os.path.join(SOURCE, name), target, follow_symlinks=False)
+        configured = CHILDREN.run(['cmake', '-S', self.source, '-B', self.build, f'-DCMAKE_BUILD_TYPE={kind}'],
+                                  capture_output=True, text=True)
+        if configured.returncode != 0:
+            raise RuntimeError(f'mutants: cannot configure {self.build}:\n{configured.stderr[-2000:]}')
+        self.build_targets(WORKER_TARGETS)
+        os.makedirs(self.pristine)
+        for target, built in BUILT.items():
+            shutil.copy2(os.path.join(self.build, built), os.path.join(self.pristine, target))
+
+    def build_targets(self, targets):
+        built = CHILDREN.run(['cmake', '--build', self.build, '-j', self.jobs, '--target', *targets],
+                             capture_output=True, text=True)
+        if built.returncode != 0:
+            raise subprocess.CalledProcessError(built.returncode, built.args, built.stdout, built.stderr)
+
+    def rebuild(self, mutant):
+        """Puts the copy's source file as it is now where the tests find it."""
+        if mutant.file.startswith('work/programs/'):
+            self.build_targets(TARGETS.get(mutant.file, PROGRAMS))
+        else:
+            shutil.copyfile(os.path.join(self.source, mutant.file),
+                            os.path.join(self.build, 'work', os.path.basename(mutant.file)))
+
+    def put_back(self, mutant):
+        """Puts back what the tests find as the sources are: a script is copied
+        again, and a program is the copy kept from when the build was made
+        (its objects are rebuilt by the next build that needs them)."""
+        if not mutant.file.startswith('work/programs/'):
+            self.rebuild(mutant)
+            return
+        for target in TARGETS.get(mutant.file, PROGRAMS):
+            shutil.copy2(os.path.join(self.pristine, target), os.path.join(self.build, BUILT[target]))
+
+    def passes(self, tests, jobs=None):
+        ran = CHILDREN.run(['ctest', '--test-dir', self.build, '-R', tests, '-j', jobs or self.jobs,
+                            '--stop-on-failure'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return ran.returncode == 0
+
+    def verdict(self, mutant, sandbox, sandbox_lock):
+        """Applies MUTANT to the copy, runs the tests, and puts the copy back:
+        'killed', 'killed by the sandbox tests', 'SURVIVED' or None when the
+        fault does not build."""
+        path = os.path.join(self.source, mutant.file)
+        with open(path, 'rb') as source:
+            original = source.read()
+        try:
+            with open(path, 'wb') as source:
+                source.write(original.replace(mutant.find.encode(), mutant.replace.encode()))
+            try:
+                self.rebuild(mutant)
+            except subprocess.CalledProcessError:
+                return None
+            if not self.passes(FAST_TESTS):
+                return 'killed'
+            if sandbox:
+                # One sandbox network at a time.
+                with sandbox_lock:
+                    if not self.passes(SANDBOX_TESTS, '1'):
+                        return 'killed by the sandbox tests'
+            return 'SURVIVED'
+        finally:
+            with open(path, 'wb') as source:
+                source.write(original)
+            self.put_back(mutant)
+
+
+def in_parallel(count, function, items):
+    """FUNCTION of each item on COUNT threads, the results in order; a
+    failure or an interruption ends what the others started."""
+    pool = concurrent.futures.ThreadPoolExecutor(count)
+    try:
+        return list(pool.map(function, items))
+    except BaseException:
+        CHILDREN.end_all()
+        raise
+    finally:
+        pool.shutdown(wait=True, cancel_futures=True)
+
+
+def default_jobs():
+    return max(1, min(8, (os.cpu_count() or 1) // 2))
 
 
 def run(arguments):
@@ -145,63 +274,66 @@ def run(arguments):
     if arguments.check:
         print(f'mutants: all {len(mutants)} faults apply to the sources as they are')
         return 0
-    build = os.path.abspath(arguments.build)
-    parallel = str(os.cpu_count() or 1)
-    if not passes(build, FAST_TESTS, parallel):
-        sys.exit('mutants: the tests fail on the sources as they are; nothing to measure')
-    survived, broken = [], []
+    if not mutants:
+        sys.exit('mutants: no fault to apply')
+    count = max(1, min(arguments.jobs or default_jobs(), len(mutants)))
+    # Each worker's tests share the processors with the others'; most of
+    # them wait more than they compute.
+    test_jobs = max(2, 2 * (os.cpu_count() or 1) // count)
     started = time.monotonic()
-    pristine = tempfile.mkdtemp(prefix='tolvara-mutants.')
-    for target, built in BUILT.items():
-        shutil.copy2(os.path.join(build, built), os.path.join(pristine, target))
+    folder = tempfile.mkdtemp(prefix='tolvara-mutants.')
     try:
-        survived, broken = run_faults(build, mutants, pristine, parallel, arguments.sandbox)
+        workers = [Worker(os.path.join(folder, f'w{n}'), test_jobs) for n in range(count)]
+        files = checkout_files()
+        kind = build_type(os.path.abspath(arguments.build))
+        in_parallel(count, lambda worker: worker.prepare(files, kind), workers)
+        made = time.monotonic() - started
+        if not workers[0].passes(FAST_TESTS):
+            sys.exit('mutants: the tests fail on the sources as they are; nothing to measure')
+        print(f'mutants: {count} copies of the sources built in {made:.0f} s; {len(mutants)} faults', flush=True)
+        verdicts = run_faults(workers, mutants, arguments.sandbox)
     finally:
-        shutil.rmtree(pristine, ignore_errors=True)
-        # The objects the faults left behind are built again from the sources.
-        build_targets(build, list(BUILT))
+        CHILDREN.end_all()
+        shutil.rmtree(folder, ignore_errors=True)
     seconds = time.monotonic() - started
+    survived = [m for m in mutants if verdicts[m.number] == 'SURVIVED']
+    broken = [m for m in mutants if verdicts[m.number] is None]
+    for mutant in survived:
+        print(f'#{mutant.number:<3} {"SURVIVED":<28} {mutant.fault}  ({mutant.file})')
     for mutant in broken:
         print(f'#{mutant.number:<3} {"DOES NOT BUILD":<28} {mutant.fault}  ({mutant.file}): mend the list')
     killed = len(mutants) - len(survived) - len(broken)
-    print(f'mutants: {killed} killed, {len(survived)} survived, in {seconds:.0f} s')
+    print(f'mutants: {killed} killed, {len(survived)} survived, in {seconds:.0f} s with {count} workers')
     return 1 if survived or broken else 0
 
 
-def run_faults(build, mutants, pristine, parallel, sandbox):
-    """Applies each fault in turn; returns the faults that survived and those
-    that did not build."""
-    survived, broken = [], []
-    for mutant in mutants:
-        path = os.path.join(SOURCE, mutant.file)
-        with open(path, encoding='utf-8', newline='') as source:
-            original = source.read()
+def run_faults(workers, mutants, sandbox):
+    """Gives each fault to the next free worker; returns each fault's verdict
+    by its number, printing each as it comes."""
+    free = list(workers)
+    free_lock = threading.Lock()
+    sandbox_lock = threading.Lock()
+    print_lock = threading.Lock()
+
+    def one(mutant):
+        with free_lock:
+            worker = free.pop()
         try:
-            with open(path, 'w', encoding='utf-8', newline='') as source:
-                source.write(original.replace(mutant.find, mutant.replace))
-            try:
-                rebuild(build, mutant)
-            except subprocess.CalledProcessError:
-                broken.append(mutant)
-                continue
-            if not passes(build, FAST_TESTS, parallel):
-                verdict = 'killed'
-            elif sandbox and not passes(build, SANDBOX_TESTS, '1'):
-                verdict = 'killed by the sandbox tests'
-            else:
-                verdict = 'SURVIVED'
-                survived.append(mutant)
+            verdict = worker.verdict(mutant, sandbox, sandbox_lock)
         finally:
-            with open(path, 'w', encoding='utf-8', newline='') as source:
-                source.write(original)
-            put_back(build, mutant, pristine)
-        print(f'#{mutant.number:<3} {verdict:<28} {mutant.fault}  ({mutant.file})', flush=True)
-    return survived, broken
+            with free_lock:
+                free.append(worker)
+        with print_lock:
+            print(f'#{mutant.number:<3} {verdict or "DOES NOT BUILD":<28} {mutant.fault}  ({mutant.file})', flush=True)
+        return mutant.number, verdict
+
+    return dict(in_parallel(len(workers), one, mutants))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--build', default=os.path.join(SOURCE, 'build'))
+    parser.add_argument('--jobs', type=int, help='how many faults at once (default: half the processors, at most 8)')
     parser.add_argument('--sandbox', action='store_true', help='try survivors on the sandbox network (root)')
     parser.add_argument('--only', type=int, action='append', help='run only the fault of this number')
     parser.add_argument('--check', action='store_true', help='only check that every fault applies to the sources')
@@ -210,7 +342,8 @@ def main():
     try:
         return run(parser.parse_args())
     except (Interrupted, KeyboardInterrupt):
-        print('mutants: interrupted; every file is back as it was', file=sys.stderr)
+        CHILDREN.end_all()
+        print('mutants: interrupted; the copies are removed and the checkout was not changed', file=sys.stderr)
         return 130
 
 

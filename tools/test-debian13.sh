@@ -4,6 +4,8 @@
 # there, such as the benchmark:
 #
 #   sh tools/test-debian13.sh [SCRIPT]     (default tools/test.sh)
+#   sh tools/test-debian13.sh --prepare    only make the root and install
+#                                          what the suite needs in it
 #
 # The root is made with debootstrap from the Debian archive this machine's
 # apt already uses and kept in $TOLVARA_DEBIAN13_ROOT (default
@@ -18,6 +20,11 @@ state=${TOLVARA_DEBIAN13_ROOT:-/var/tmp/tolvara-debian13}
 root=$state/root
 suite=trixie
 script=${1:-tools/test.sh}
+prepare=
+if [ "$script" = --prepare ]; then
+    prepare=yes
+    script=tools/install-deps.sh
+fi
 case $script in
     /* | *..* | "" | -*)
         echo "test-debian13.sh: $script is not a script of the sources (a relative path such as bench/run.sh)" >&2
@@ -85,6 +92,12 @@ make_root
 enter_root
 copy_sources
 status=0
+if [ -n "$prepare" ]; then
+    chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        HOME=/root LANG=C.UTF-8 sh -c 'cd /src/tolvara && sh tools/install-deps.sh test' || status=$?
+    echo "test-debian13.sh: the Debian 13 root is ready for the suite (status $status)"
+    exit "$status"
+fi
 chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
     sh -c 'cd /src/tolvara && sh "$1"' sh "$script" || status=$?

@@ -4,6 +4,8 @@
 # sessions on seat0 under Debian's own polkit policy (docs/testing.md):
 #
 #   sh tools/test-session.sh [JOURNEY...]     (default: every journey)
+#   sh tools/test-session.sh --prepare        only make the root, with no
+#                                             package of the tool in it
 #
 # As root, on a Debian 12 or 13 machine, after tools/test-debian13.sh has
 # left the package in build-debian13/ (or with TOLVARA_SESSION_PACKAGE set
@@ -18,8 +20,13 @@ if [ "$(id -u)" != 0 ]; then
     echo "test-session.sh: run as root (it makes and boots a Debian root)" >&2
     exit 1
 fi
+prepare=
+if [ "${1:-}" = --prepare ]; then
+    prepare=yes
+    shift
+fi
 package=${TOLVARA_SESSION_PACKAGE:-$(ls "$source_dir"/build-debian13/tolvara_*+deb13_*.deb 2>/dev/null | head -n 1)}
-if [ -z "$package" ] || [ ! -f "$package" ]; then
+if [ -z "$prepare" ] && { [ -z "$package" ] || [ ! -f "$package" ]; }; then
     echo "test-session.sh: no package built on Debian 13 in build-debian13/; make one with" >&2
     echo "  sh tools/test-debian13.sh tools/package.sh" >&2
     exit 1
@@ -44,6 +51,10 @@ mkdir -p "$state"
 # What an earlier run left, before anything of this one starts.
 sweep_boot
 make_session_root "$state" "$(debian_mirror)"
+if [ -n "$prepare" ]; then
+    echo "test-session.sh: the session root is ready in $SESSION_ROOT"
+    exit 0
+fi
 install_package "$package" || session_die "the package $package did not install"
 # Each run starts as a fresh install would: no profile an earlier run saved,
 # nothing of the tool's in the users' homes.

@@ -9,7 +9,10 @@
 # - As root (as CI runs the suite), the command also gets a network
 #   namespace of its own (no device but a loopback that is down) and a
 #   mount namespace in which the system bus's folder is empty, so that not
-#   even a program that ignores DBUS_SYSTEM_BUS_ADDRESS reaches the bus.
+#   even a program that ignores DBUS_SYSTEM_BUS_ADDRESS reaches the bus,
+#   and a process namespace of its own: whatever the test started, a bus
+#   daemon that forked away included, ends with it, also when the test is
+#   killed.
 # The end-to-end and smoke tests, which meet a real NetworkManager in a
 # sandbox of their own, do not run through this.
 set -eu
@@ -23,7 +26,7 @@ PATH=$refusing:$PATH
 TOLVARA_SEALED=1
 export DBUS_SYSTEM_BUS_ADDRESS PATH TOLVARA_SEALED
 if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null 2>&1; then
-    exec unshare --net --mount sh -c '
+    exec unshare --net --mount --pid --fork --kill-child --mount-proc sh -c '
         [ ! -d /run/dbus ] || mount -t tmpfs -o mode=755 tmpfs /run/dbus
         exec "$@"' sh "$@"
 fi
