@@ -36,15 +36,16 @@ session_die() {
     exit 1
 }
 
-# Runs COMMAND chrooted in SESSION_ROOT with the host's network, /proc
-# mounted: for making the root before it boots.
+# Runs COMMAND chrooted in SESSION_ROOT with the host's network, for making
+# the root before it boots: in a process namespace of its own, with its own
+# /proc, since a maintainer script stops a daemon by its program's path
+# (polkitd's, with start-stop-daemon --exec), and through the machine's
+# /proc that path names the machine's own daemons too, a sandbox's polkitd
+# among them, while a suite runs beside.
 in_chroot() {
-    mount --bind /proc "$SESSION_ROOT/proc" || return
     cp /etc/resolv.conf "$SESSION_ROOT/etc/resolv.conf"
-    chroot "$SESSION_ROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
-    _in_chroot_status=$?
-    umount "$SESSION_ROOT/proc"
-    return "$_in_chroot_status"
+    unshare --pid --fork --kill-child --mount-proc="$SESSION_ROOT/proc" \
+        chroot "$SESSION_ROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
 }
 
 make_session_root() {
@@ -54,7 +55,10 @@ make_session_root() {
     rm -rf "$SESSION_ROOT"
     mkdir -p "$SESSION_ROOT"
     echo "session: making a Debian 13 root to boot in $SESSION_ROOT from $2"
-    debootstrap --variant=minbase --include="$SESSION_INCLUDE" trixie "$SESSION_ROOT" "$2" \
+    # (Its own process namespace, as in_chroot's: the packages it includes
+    # are configured in the root.)
+    unshare --pid --fork --kill-child --mount-proc \
+        debootstrap --variant=minbase --include="$SESSION_INCLUDE" trixie "$SESSION_ROOT" "$2" \
         >"$SESSION_STATE/debootstrap.log" 2>&1 ||
         { tail -n 20 "$SESSION_STATE/debootstrap.log" >&2; session_die "debootstrap failed"; }
     # shellcheck disable=SC2086
