@@ -12,7 +12,8 @@ as when the person closes the prompt), after TOLVARA_PROMPT_DELAY seconds
 (0.5 unless set). Appends "SECONDS EVENT" lines to LOG (registered, prompt,
 answered, failed, complete), SECONDS since the epoch, and creates
 LOG.registered.PID once the agent is registered. Ends, and ends the agent,
-once PID has ended, after 120 s at most.
+once PID has ended, after 120 s at most; LOG.running.PID names its own pid
+and the agent's while they run, for the test to see that both ended.
 """
 import os
 import pty
@@ -53,6 +54,9 @@ def main():
         os.set_inheritable(notify_write, True)
         os.execvp("pkttyagent", ["pkttyagent", "--process", str(pid), "--notify-fd", str(notify_write)])
     os.close(notify_write)
+    running = "%s.running.%d" % (log_path, pid)
+    with open(running, "w") as out:
+        out.write("%d %d\n" % (os.getpid(), agent))
     deadline = time.time() + 120
     seen = b""
     prompts = 0
@@ -86,11 +90,24 @@ def main():
                 time.sleep(delay)
                 type_answer(terminal, reply)
                 log(log_path, "answered " + answer)
+    end(agent)
+    os.remove(running)
+
+
+def end(agent):
+    """Ends the agent: pkttyagent, on a terminal, may outlive TERM, so KILL
+    follows when it has not ended within 2 s."""
     try:
         os.kill(agent, signal.SIGTERM)
-        os.waitpid(agent, 0)
-    except OSError:
-        pass
+    except ProcessLookupError:
+        return
+    deadline = time.time() + 2
+    while time.time() < deadline:
+        if os.waitpid(agent, os.WNOHANG)[0] == agent:
+            return
+        time.sleep(0.05)
+    os.kill(agent, signal.SIGKILL)
+    os.waitpid(agent, 0)
 
 
 if __name__ == "__main__":

@@ -25,6 +25,7 @@
 #include <memory>
 #include <utility>
 
+#include <signal.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -88,6 +89,7 @@ protected:
         qputenv("TOLVARA_PROMPT_ANSWER", answer);
         qputenv("TOLVARA_PROMPT_DIR", folder_.path("prompt").toLocal8Bit());
         withStandInsInWork("prompt", "prompting_writer", {"nm_write"}, action);
+        expectPromptAgentsEnded();
         qunsetenv("TOLVARA_PROMPT_DIR");
         qunsetenv("TOLVARA_PROMPT_ANSWER");
         const std::optional<QByteArray> log = folder_.readBytes("prompt/prompts.log");
@@ -99,6 +101,35 @@ protected:
     std::unique_ptr<TForm1> form_;
 
 private:
+    // Each agent the stand-in started ends with the change it answered:
+    // while it runs, prompts.log.running.PID names its pid and that of
+    // pkttyagent. One still there a few seconds after the change fails the
+    // test, and is ended by those pids.
+    void expectPromptAgentsEnded()
+    {
+        const QDir prompt(folder_.path("prompt"));
+        const QStringList pattern{QStringLiteral("prompts.log.running.*")};
+        QElapsedTimer waited;
+        waited.start();
+        while (!prompt.entryList(pattern, QDir::Files).isEmpty() && waited.elapsed() < 5000) {
+            usleep(50 * 1000);
+        }
+        const QStringList running = prompt.entryList(pattern, QDir::Files);
+        for (const QString& name : running) {
+            const QByteArray pids = folder_.readBytes("prompt/" + name).value_or(QByteArray()).trimmed();
+            for (const QByteArray& pid : pids.split(' ')) {
+                bool number = false;
+                const pid_t value = pid.toInt(&number);
+                if (number && value > 1) {
+                    kill(value, SIGKILL);
+                }
+            }
+            QFile::remove(prompt.filePath(name));
+        }
+        EXPECT_TRUE(running.isEmpty()) << "polkit agents still running after their change: "
+                                       << running.join(u' ').toStdString();
+    }
+
     // Runs action with the stand-in beside the test in place of each of
     // programs in work/ for the scripts the window runs meanwhile, the
     // real programs moved to the folder dir; puts them back afterwards.

@@ -49,8 +49,10 @@ profile_fields() {
         grep -v -e '^connection\.timestamp:' -e '^connection\.uuid:' -e '^[A-Z]' >"$2"
 }
 
-# The device's facts into FILE, once NetworkManager is done with it (up to
-# about 15 s for a lease).
+# The device's facts into FILE, once NetworkManager is done with it: in a
+# settled state (up to about 15 s for a lease), and the same for half a second
+# on end (up to about 10 s more), as NetworkManager may still be putting
+# the addresses in the profile's order after the state is reached.
 device_facts() {
     for _ in $(seq 1 75); do
         case $(nmcli -g GENERAL.STATE device show "$1") in
@@ -58,9 +60,25 @@ device_facts() {
         esac
         sleep 0.2
     done
-    sleep 0.5
+    device_fact_lines "$1" >"$2"
+    _device_facts_same=0
+    for _ in $(seq 1 40); do
+        sleep 0.25
+        device_fact_lines "$1" >"$2.again"
+        if cmp -s "$2" "$2.again"; then
+            _device_facts_same=$((_device_facts_same + 1))
+            [ "$_device_facts_same" -lt 2 ] || break
+        else
+            _device_facts_same=0
+            mv "$2.again" "$2"
+        fi
+    done
+    rm -f "$2.again"
+}
+
+device_fact_lines() {
     # A link-local IPv6 address comes from the profile's UUID.
-    nmcli -t -f "$DEVICE_FACTS" device show "$1" | grep -v '^IP6.ADDRESS\[[0-9]*\]:fe80:' >"$2"
+    nmcli -t -f "$DEVICE_FACTS" device show "$1" | grep -v '^IP6.ADDRESS\[[0-9]*\]:fe80:'
 }
 
 # Succeeds when both files hold the same lines; prints the difference
@@ -106,7 +124,9 @@ nmcli_change() {
 
 # --- a static change on a manual profile: the one address, nothing else ----
 # Each row starts lan1's profile from manual 198.51.100.10/24 with settings
-# of its own (KEYS, nmcli's words), then replaces that address with .21,
+# of its own (KEYS, nmcli's words), activated anew so that the device's
+# addresses start in the profile's order whatever the change before left
+# (a reapply keeps the kernel's order), then replaces that address with .21,
 # once by nmcli connection modify of ipv4.addresses and once by the
 # writer; the device's lease values the writer is given must not be used.
 lan1=$(nmcli -g GENERAL.CON-UUID device show lan1)
@@ -117,7 +137,7 @@ lan1_row() {
         connection.metered "${row_metered:-unknown}" &&
         { [ -z "$row_routes" ] || nmcli connection modify "$lan1" ipv4.routes "$row_routes"; } &&
         { [ -z "$row_rules" ] || nmcli connection modify "$lan1" ipv4.routing-rules "$row_rules"; } &&
-        nmcli device reapply lan1 >/dev/null
+        nmcli --wait 20 connection up "$lan1" >/dev/null
 }
 lan1_by_nmcli() { nmcli_change lan1 "$lan1" ipv4.addresses "$row_changed"; }
 lan1_by_writer() { writer address lan1 "$lan1" 198.51.100.21/24 198.51.100.10 198.51.100.99 198.51.100.99; }
