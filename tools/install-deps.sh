@@ -7,10 +7,10 @@ set -eu
 
 RUN_PACKAGES="cmake g++ make qt6-base-dev libgl-dev libxcb1-dev network-manager polkitd dnsmasq-base iproute2 dbus-daemon dbus-bin libsystemd-dev pkgconf
 util-linux passwd fonts-ipafont-gothic xvfb xauth x11-utils imagemagick xdotool"
-# cpack's Debian generator finds the executables with file and computes
-# their library dependencies with dpkg-shlibdeps.
-PACKAGE_PACKAGES="dpkg-dev file"
-TEST_PACKAGES="libgtest-dev clang libclang-rt-dev desktop-file-utils locales lintian debootstrap systemd-container tmux
+# apt-get build-dep and dpkg-buildpackage (tools/package.sh) need dpkg-dev;
+# debhelper builds the package.
+PACKAGE_PACKAGES="dpkg-dev debhelper"
+TEST_PACKAGES="libgtest-dev clang libclang-rt-dev desktop-file-utils locales lintian debootstrap systemd-container tmux autopkgtest
 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland appstream fonts-dejavu-core shellcheck systemd clang-format python3-dbusmock"
 
 case ${1:-} in

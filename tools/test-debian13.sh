@@ -38,6 +38,7 @@ if [ "$(id -u)" != 0 ]; then
 fi
 
 . "$source_dir/tools/debian_mirror.sh"
+. "$source_dir/tools/source_files.sh"
 
 make_root() {
     [ -f "$state/ready" ] && return 0
@@ -86,17 +87,15 @@ enter_root() {
     cp /etc/resolv.conf "$root/etc/resolv.conf"
 }
 
-copy_sources() {
+sources_into_root() {
     rm -rf "$root/src/tolvara"
     mkdir -p "$root/src/tolvara"
-    (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-        xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' sh |
-        tar --null -T - -cf -) | tar -xf - -C "$root/src/tolvara"
+    copy_sources "$source_dir" "$root/src/tolvara"
 }
 
 make_root
 enter_root
-copy_sources
+sources_into_root
 status=0
 if [ -n "$prepare" ]; then
     # What a run cut short left half-installed is finished first; the
@@ -110,18 +109,23 @@ fi
 chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
     sh -c 'cd /src/tolvara && sh "$1"' sh "$script" || status=$?
-# The package built for 13, for the session tests (tools/test-session.sh),
-# from whatever build the script made.
-if [ "$status" = 0 ] && [ -f "$root/src/tolvara/build/CPackConfig.cmake" ] &&
-    ! ls "$root"/src/tolvara/build/tolvara_*.deb >/dev/null 2>&1; then
+# After a suite that passed: the package built for 13 from the same
+# sources, as README's "Installing it" builds it, for the session tests
+# (tools/test-session.sh), and its autopkgtests run against it by Debian's
+# runner (the null one: here in the root, which the suite left without
+# the package installed).
+if [ "$status" = 0 ] && [ "$script" = tools/test.sh ]; then
     chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        HOME=/root LANG=C.UTF-8 sh -c 'cd /src/tolvara/build && cpack -G DEB >cpack.log 2>&1' ||
-        echo "test-debian13.sh: cpack could not make the package (build/cpack.log in the root)" >&2
+        HOME=/root LANG=C.UTF-8 sh -c 'cd /src/tolvara && sh tools/package.sh /src/tolvara/build-package &&
+            sh tools/autopkgtest.sh build-package/tolvara_*+deb13_*.deb' || status=$?
 fi
 rm -rf "$source_dir/build-debian13"
 mkdir -p "$source_dir/build-debian13"
 [ -d "$root/src/tolvara/build/artifacts" ] && cp -a "$root/src/tolvara/build/artifacts" "$source_dir/build-debian13/"
 [ -d "$root/src/tolvara/build/Testing" ] && cp -a "$root/src/tolvara/build/Testing" "$source_dir/build-debian13/"
-find "$root/src/tolvara/build" -maxdepth 1 -name '*.deb' -exec cp {} "$source_dir/build-debian13/" \;
+[ -d "$root/src/tolvara/build-autopkgtest" ] && cp -a "$root/src/tolvara/build-autopkgtest" "$source_dir/build-debian13/autopkgtest"
+for package in "$root"/src/tolvara/build-package/tolvara_*.deb; do
+    [ ! -f "$package" ] || cp "$package" "$source_dir/build-debian13/"
+done
 echo "test-debian13.sh: $script in the Debian 13 root ended with status $status"
 exit "$status"

@@ -9,11 +9,12 @@ source=$(cd "${1:?usage: lint_test.sh SOURCE_DIR}" && pwd)
 cd "$source" || exit 1
 
 # The scripts: work/'s (the .vbs files are sh), the sandbox, the tools, the
-# tests and their stand-ins, CI's entry and the installed launcher.
+# tests and their stand-ins, CI's entry, the installed launcher and the
+# package's autopkgtest.
 scripts=$(find work sandbox tools bench tests -type f \( -name '*.sh' -o -name '*.vbs' \) | sort)
 scripts="$scripts tests/scripts/recorded/nm_read tests/scripts/recorded-kernel/nm_read tests/scripts/recorded-kernel/ip tests/e2e/stalling_stand_in
 tests/scripts/stand-ins/nm_read tests/scripts/stand-ins/nm_write tests/scripts/stand-ins/address_probe tests/lib/sealed/nmcli
-.ci/run desktop/tolvara-launcher.in platform/wscript"
+.ci/run desktop/tolvara-launcher.in platform/wscript debian/tests/smoke"
 lint() {
     # shellcheck disable=SC2086
     shellcheck --shell=sh --severity=warning --external-sources --source-path=SCRIPTDIR $scripts

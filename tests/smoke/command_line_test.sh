@@ -16,7 +16,8 @@ done
 : >"$root/start/runs.log"
 listing() { (cd "$root/start" && find . -type f -printf '%p %s %T@\n' | sort); }
 before=$(listing)
-version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake" 2>/dev/null)
+# The version, as debian/changelog's first entry names it.
+version=$(sed -n '1s/^tolvara (\([0-9.]*\)) .*/\1/p' "$here/../../debian/changelog")
 
 # run ARG...: the tool in the start folder with no display, timed out after
 # 10 s; sets status, and leaves out.txt and err.txt.
@@ -36,9 +37,9 @@ done
 for option in --version -v; do
     run "$option"
     check "$option ends with 0" test "$status" -eq 0
-    check "$option names the package's version" grep -q -x "tolvara 1\.0\.0\.0\(+deb[0-9]*\)\?" "$root/out.txt"
+    check "$option names the package's version" grep -q -x "tolvara [0-9.]*\(+deb[0-9]*\)\?" "$root/out.txt"
 done
-[ -z "$version" ] || check "... which is the project's" grep -q "tolvara $version" "$root/out.txt"
+check "... which is debian/changelog's ($version)" grep -q -x "tolvara $version\(+deb[0-9]*\)\?" "$root/out.txt"
 check "no script ran" test ! -s "$root/start/runs.log"
 check "no file was written" test "$(listing)" = "$before"
 

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The Debian package: built with cpack, clean for lintian (no error),
+# The Debian package: built from debian/ by tools/package.sh, clean for lintian,
 # installed with apt (which pulls its dependencies in), its launcher started
 # by a desktop user on the sandbox network under Xvfb (the window appears and
 # the list holds the sandbox's links), then purged: nothing of it is left
@@ -24,9 +24,11 @@ fi
 # From here on the package is the test's own, purged at the end.
 installs=yes
 
-(cd "$root" && cpack -G DEB --config "$build/CPackConfig.cmake" >"$root/cpack.log" 2>&1)
-package=$(ls "$root"/tolvara_*.deb 2>/dev/null | head -n 1)
-check "cpack builds the package" test -n "$package"
+# Built from the sources the way README's "Installing it" builds it.
+env -u SUDO_USER sh "$here/../../tools/package.sh" "$root/package" >"$root/package.log" 2>&1
+package=$(ls "$root"/package/tolvara_*.deb 2>/dev/null | head -n 1)
+check "tools/package.sh builds the package with dpkg-buildpackage" test -n "$package"
+[ -n "$package" ] || tail -n 20 "$root/package.log"
 [ -n "$package" ] || { finish_checks "package"; exit 1; }
 # The release the package is built on is in its version and file name.
 release=$(. /etc/os-release && echo "$VERSION_ID")
