@@ -1,10 +1,9 @@
 // The unit and window tests run sealed from the machine (tests/lib/sealed.sh):
 // whatever a test starts, it reaches no NetworkManager, polkit or network of
 // the machine's own.
-#include "platform/process.h"
-
 #include <QByteArray>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QNetworkInterface>
 
 #include <gtest/gtest.h>
@@ -14,11 +13,24 @@
 TEST(Seal, TheTestsRunSealed)
 {
     EXPECT_EQ(qgetenv("TOLVARA_SEALED"), QByteArray("1")) << "run through tests/lib/sealed.sh (ctest does)";
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "a process namespace of the tests' own needs root, as in CI";
+    }
+    // The seal's shell is the first process of a namespace of its own, and
+    // the test its child: what the test starts ends with it.
+    EXPECT_EQ(::getppid(), 1);
 }
 
+// The nmcli found first is the seal's, which refuses and says why: a test
+// that reaches for NetworkManager learns it, also on a machine where the
+// real nmcli would have answered.
 TEST(Seal, NmcliRefusesEveryCall)
 {
-    EXPECT_NE(runProcessAndWait({QStringLiteral("nmcli"), QStringLiteral("general")}, defaultProcessTimeLimit), 0);
+    QProcess nmcli;
+    nmcli.start(QStringLiteral("nmcli"), {QStringLiteral("general")});
+    ASSERT_TRUE(nmcli.waitForFinished(10000));
+    EXPECT_NE(nmcli.exitCode(), 0);
+    EXPECT_TRUE(nmcli.readAllStandardError().contains("nmcli is sealed off in this test"));
 }
 
 TEST(Seal, TheSystemBusIsNotReached)

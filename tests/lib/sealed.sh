@@ -26,8 +26,10 @@ PATH=$refusing:$PATH
 TOLVARA_SEALED=1
 export DBUS_SYSTEM_BUS_ADDRESS PATH TOLVARA_SEALED
 if [ "$(id -u)" -eq 0 ] && command -v unshare >/dev/null 2>&1; then
+    # The shell stays as the namespace's first process, which reaps what
+    # the test leaves orphaned, and the test runs as its child.
     exec unshare --net --mount --pid --fork --kill-child --mount-proc sh -c '
         [ ! -d /run/dbus ] || mount -t tmpfs -o mode=755 tmpfs /run/dbus
-        exec "$@"' sh "$@"
+        "$@"' sh "$@"
 fi
 exec "$@"
