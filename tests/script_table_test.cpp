@@ -118,8 +118,13 @@ TEST_P(ScriptTableTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
     QSet<QString> left = exchangeFilesIn(folder.path("work/data")) - before;
     left.remove(QStringLiteral("executeFlag.dat"));
     EXPECT_EQ(left, fileNames(files.leaves)) << files.fileName.toStdString();
+    // Each is written whole, as the tool reads it: lines ending in CR LF, no
+    // line cut short.
     for (const QString& leftPath : files.leaves) {
-        EXPECT_TRUE(folder.exists(leftPath)) << leftPath.toStdString();
+        const std::optional<QByteArray> bytes = folder.readBytes(leftPath);
+        ASSERT_TRUE(bytes.has_value()) << leftPath.toStdString();
+        EXPECT_TRUE(bytes->isEmpty() || bytes->endsWith("\r\n")) << leftPath.toStdString();
+        EXPECT_EQ(bytes->count('\n'), bytes->count("\r\n")) << leftPath.toStdString();
     }
 }
 

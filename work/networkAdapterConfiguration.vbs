@@ -27,7 +27,7 @@ state_label() {
 
 # Writes the five value files from ADDRESS/PREFIX (or nothing), GATEWAY, the
 # blank-separated DNS servers and the DHCP word. No address is 0.0.0.0 with
-# an empty mask.
+# an empty mask. Sets mask too, through prefix_to_mask.
 write_configuration() {
     if [ -z "$1" ]; then
         write_lines ipAddress.dat 0.0.0.0

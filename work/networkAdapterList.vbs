@@ -81,8 +81,9 @@ name_after() {
     [ -n "$_name_after_a" ]
 }
 
-# Adds "name<TAB>type" to listing, which is kept in the order of the names
-# (byte by byte): a handful of devices, sorted without starting a process.
+# Sets listing to itself with "name<TAB>type" added, in the order of the
+# names (byte by byte): a handful of devices, sorted without starting a
+# process.
 add_to_listing() {
     _add_to_listing_before=''
     _add_to_listing_rest=$listing
@@ -153,7 +154,7 @@ kernel_kind() {
 # kernel cannot tell which devices NetworkManager would leave alone: the
 # kinds decide, and the ports of a bridge or bond (a container's host-side
 # veth among them) are left to their master, which is what carries the
-# address.
+# address. Sets kind too, through kernel_kind.
 devices_from_kernel() {
     listing=''
     bounded_read_into "$DATA/.devices" ip -d -o link show || return 0

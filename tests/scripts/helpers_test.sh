@@ -48,6 +48,15 @@ comment_of() {
         { block = "" }' $LIBRARY
 }
 
+# Prints what the comment of helper NAME says it sets: each part of it from
+# a word "Sets" (or "sets") to the end of its sentence or to a colon, the
+# comment's lines joined. Elsewhere a comment is prose, and a variable a
+# helper sets may well be a word of it.
+sets_clauses() {
+    comment_of "$1" | sed 's/^#//' | tr '\n' ' ' |
+        grep -o '\<[Ss]ets \([^.:]\|[.:][^ ]\)*' || true
+}
+
 # Succeeds when VARIABLE is named in TEXT: as a word, or through a word
 # PREFIX* (dev_*) it starts with.
 named_in() {
@@ -69,8 +78,8 @@ scratch_of_a_helper() {
 }
 
 # Runs HELPER ARG... in a subshell (whether it returns or ends the script)
-# and fails naming each variable it set or changed that is neither named in
-# its comment nor a helper's scratch variable (_HELPER_NAME): the shell
+# and fails naming each variable it set or changed that is neither named
+# where its comment says what it sets nor a helper's scratch variable (_HELPER_NAME): the shell
 # lists its variables before and after.
 sets_only_what_it_names() {
     (
@@ -78,7 +87,7 @@ sets_only_what_it_names() {
         set | sort >"$root/before.vars"
         "$@" >/dev/null 2>&1
     )
-    _sets_comment=$(comment_of "$1")
+    _sets_comment=$(sets_clauses "$1")
     _sets_wrong=
     for _sets_variable in $(comm -13 "$root/before.vars" "$root/after.vars" |
         sed -n 's/^\([A-Za-z_][A-Za-z0-9_]*\)=.*/\1/p'); do
@@ -120,11 +129,7 @@ printf '192.0.2.7\r\n' >data/staticIPAddress.dat
 # Every helper, called as the scripts call it: each sets only what its
 # comment names, and keeps its scratch variables under its own name, so
 # that a caller's own variables are never overwritten behind its back.
-while read -r call; do
-    [ -n "$call" ] || continue
-    # shellcheck disable=SC2086
-    check "$call: sets only what its comment names" sets_only_what_it_names $call
-done <<'CALLS'
+cat >"$root/calls" <<'CALLS'
 bounded_read true
 bounded_change 1 true
 say_why a reason
@@ -197,9 +202,14 @@ already_automatic
 address_shown lan0 192.0.2.171
 address_in_view 192.0.2.171
 CALLS
+while read -r call; do
+    [ -n "$call" ] || continue
+    # shellcheck disable=SC2086
+    check "$call: sets only what its comment names" sets_only_what_it_names $call
+done <"$root/calls"
 # ... and none is left out of that table.
 for helper in $HELPERS; do
-    check "$helper is among the helpers checked" grep -q -x -e "$helper" -e "$helper .*" "$here/helpers_test.sh"
+    check "$helper is among the helpers checked" grep -q -x -e "$helper" -e "$helper .*" "$root/calls"
 done
 printf 'lan1\r\n12345678-1234-1234-1234-123456789012\r\n198.51.100.10/24\r\n198.51.100.1\r\n198.51.100.1 192.0.2.53\r\n' \
     >"data/$STATIC_BEFORE_DHCP"
