@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string>
+
 namespace {
 struct MaskCase {
     const char* mask;
@@ -30,10 +35,10 @@ const MaskCase maskCases[] = {
     {"255.255.0\r\n", "0000", false},
 };
 
-std::string patternOf(const OctetEditing& editing)
+std::string patternOf(const std::array<bool, 4>& octetEnabled)
 {
     std::string pattern;
-    for (const bool enabled : editing.octetEnabled) {
+    for (const bool enabled : octetEnabled) {
         pattern += enabled ? '1' : '0';
     }
     return pattern;
@@ -45,19 +50,20 @@ TEST(OctetEditing, MaskTable)
     for (const MaskCase& c : maskCases) {
         SCOPED_TRACE(c.mask);
         const OctetEditing editing = decideOctetEditing(splitDottedQuad(QString::fromUtf8(c.mask)));
-        EXPECT_EQ(patternOf(editing), c.pattern);
+        EXPECT_EQ(patternOf(editing.octetEnabled), c.pattern);
         EXPECT_EQ(editing.changeEnabled, c.change);
     }
 }
 
 TEST(OctetEditing, ChangeAllowedOnlyForRunsEndingAtTheFourthOctet)
 {
-    int allowed = 0;
+    // Every way four octets can be editable: only a run of them that ends
+    // with the fourth allows a change.
+    const char* const allowed[] = {"0001", "0011", "0111", "1111"};
     for (int bits = 0; bits < 16; ++bits) {
         const std::array<bool, 4> e{(bits & 8) != 0, (bits & 4) != 0, (bits & 2) != 0, (bits & 1) != 0};
-        const bool expected = bits == 0b0001 || bits == 0b0011 || bits == 0b0111 || bits == 0b1111;
-        EXPECT_EQ(changeAllowedFor(e), expected) << bits;
-        allowed += changeAllowedFor(e) ? 1 : 0;
+        const std::string pattern = patternOf(e);
+        const bool expected = std::find(std::begin(allowed), std::end(allowed), pattern) != std::end(allowed);
+        EXPECT_EQ(changeAllowedFor(e), expected) << pattern;
     }
-    EXPECT_EQ(allowed, 4);
 }
