@@ -39,6 +39,7 @@ const SplitCase splitCases[] = {
     {"empty_octets", "1..2", L({"1", "2"})},
     {"leading_zero_kept", "010.001.0.7", L({"010", "001", "0", "7"})},
     {"dollar_hex_kept", "$C0.168.1.1", L({"$C0", "168", "1", "1"})},
+    {"nul_ends_the_text", QString::fromUtf8("192.168.1.10\0.5", 15), L({"192", "168", "1", "10"})},
 };
 } // namespace
 

@@ -8,10 +8,12 @@ faults no test caught.
 Each of N workers (default: half the processors, at most 8) has a copy of
 the checkout's files and a build of it of its own, made when the run
 starts, and takes the next fault when it is done with one; the checkout
-itself is never changed. The tests that need no sandbox (the script tests
-on stand-ins and the reader's stub, the script table and the reader's text
-rules) run for every fault, stopping at the first that fails; with
---sandbox (as root) a fault they let through is tried against the
+itself is never changed. The tests that need no sandbox run for every
+fault, stopping at the first that fails: for a fault in work/, the script
+tests on stand-ins and the reader's stub, the script table and the reader's
+text rules; for a fault in the tool's layers (platform/ to app/), the unit
+and window tests, in C.UTF-8. With
+--sandbox (as root) a fault in work/ they let through is tried against the
 end-to-end tests on the sandbox network too, one fault at a time. BUILD_DIR
 (default build/) only gives the build type. Exits 1 when a fault survived.
 """
@@ -102,9 +104,27 @@ TARGETS = {
     'work/programs/nm_write.cpp': ('nm_write',),
     'work/programs/printed_text.cpp': PROGRAMS + ('tolvara_unit_tests',),
 }
-BUILT = {'nm_read': 'work/nm_read', 'nm_write': 'work/nm_write', 'tolvara_unit_tests': 'tests/tolvara_unit_tests'}
-# What the fast tests run: the programs the scripts call and the unit tests.
-WORKER_TARGETS = ('tolvara_unit_tests', 'nm_read', 'nm_write', 'within', 'address_probe')
+# The tool's own layers are built into the unit tests and the window tests,
+# and a fault in them is run against those, in one locale.
+TOOL_LAYERS = ('platform/', 'bridge/', 'widgets/', 'about/', 'window/', 'app/')
+TOOL_TESTS = ('tolvara_unit_tests', 'tolvara_window_tests')
+TOOL_FAST_TESTS = r'\.C\.UTF-8$'
+TOOL_FAST_EXCLUDED = r'^smoke\.'
+BUILT = {'nm_read': 'work/nm_read', 'nm_write': 'work/nm_write', 'tolvara_unit_tests': 'tests/tolvara_unit_tests',
+         'tolvara_window_tests': 'tests/tolvara_window_tests'}
+# What the fast tests run: the programs the scripts call, the unit tests and
+# the window tests.
+WORKER_TARGETS = ('tolvara_unit_tests', 'tolvara_window_tests', 'nm_read', 'nm_write', 'within', 'address_probe')
+
+
+def built_into(file):
+    """The targets a source is built into, or None for a script of work/,
+    which the tests find copied into the build."""
+    if file.startswith('work/programs/'):
+        return TARGETS.get(file, PROGRAMS)
+    if file.startswith(TOOL_LAYERS):
+        return TOOL_TESTS
+    return None
 
 
 class Children:
@@ -197,8 +217,9 @@ class Worker:
 
     def rebuild(self, mutant):
         """Puts the copy's source file as it is now where the tests find it."""
-        if mutant.file.startswith('work/programs/'):
-            self.build_targets(TARGETS.get(mutant.file, PROGRAMS))
+        targets = built_into(mutant.file)
+        if targets:
+            self.build_targets(targets)
         else:
             shutil.copyfile(os.path.join(self.source, mutant.file),
                             os.path.join(self.build, 'work', os.path.basename(mutant.file)))
@@ -207,15 +228,20 @@ class Worker:
         """Puts back what the tests find as the sources are: a script is copied
         again, and a program is the copy kept from when the build was made
         (its objects are rebuilt by the next build that needs them)."""
-        if not mutant.file.startswith('work/programs/'):
+        targets = built_into(mutant.file)
+        if not targets:
             self.rebuild(mutant)
             return
-        for target in TARGETS.get(mutant.file, PROGRAMS):
+        for target in targets:
             shutil.copy2(os.path.join(self.pristine, target), os.path.join(self.build, BUILT[target]))
 
-    def passes(self, tests, jobs=None):
-        ran = CHILDREN.run(['ctest', '--test-dir', self.build, '-R', tests, '-j', jobs or self.jobs,
-                            '--stop-on-failure'], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    def passes(self, tests, jobs=None, excluded=None):
+        # A fault that makes a test loop must not hold the run.
+        command = ['ctest', '--test-dir', self.build, '-R', tests, '-j', jobs or self.jobs, '--stop-on-failure',
+                   '--timeout', '300']
+        if excluded:
+            command += ['-E', excluded]
+        ran = CHILDREN.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return ran.returncode == 0
 
     def verdict(self, mutant, sandbox, sandbox_lock):
@@ -232,9 +258,13 @@ class Worker:
                 self.rebuild(mutant)
             except subprocess.CalledProcessError:
                 return None
-            if not self.passes(FAST_TESTS):
+            if mutant.file.startswith(TOOL_LAYERS):
+                fast = self.passes(TOOL_FAST_TESTS, excluded=TOOL_FAST_EXCLUDED)
+            else:
+                fast = self.passes(FAST_TESTS)
+            if not fast:
                 return 'killed'
-            if sandbox:
+            if sandbox and not mutant.file.startswith(TOOL_LAYERS):
                 # One sandbox network at a time.
                 with sandbox_lock:
                     if not self.passes(SANDBOX_TESTS, '1'):
