@@ -21,7 +21,13 @@ command -v autopkgtest >/dev/null 2>&1 || {
     echo "autopkgtest.sh: autopkgtest is missing (sh tools/install-deps.sh test installs it)" >&2
     exit 1
 }
+. "$source_dir/tools/source_files.sh"
+# The runner copies the source tree it is given: the sources alone, not the
+# build folders beside them.
+tree=$(mktemp -d /tmp/tolvara-autopkgtest.XXXXXX)
+copy_sources "$source_dir" "$tree"
 purge() {
+    rm -rf "$tree"
     ! dpkg-query -W tolvara >/dev/null 2>&1 ||
         DEBIAN_FRONTEND=noninteractive apt-get purge -y -q tolvara >/dev/null 2>&1 || true
 }
@@ -30,11 +36,13 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 rm -rf "$out"
 status=0
-autopkgtest --output-dir "$out" "$(cd "$(dirname "$deb")" && pwd)/${deb##*/}" "$source_dir" -- null || status=$?
-# 8 says that no test but superficial ones passed: with every test there
-# a pass (the smoke test is all the package has so far), that is a pass.
-if [ "$status" = 8 ] && grep -q ' PASS' "$out/summary" && ! grep -v -q ' PASS' "$out/summary"; then
-    status=0
-fi
+# The null runner gives no machine of its own: here that is the Debian 13
+# root or this machine, whose network the end-to-end group leaves alone (it
+# builds its own in namespaces), so isolation-machine is the restriction it
+# may ignore; it runs as root, which needs-root asks for. The session test
+# needs a booted machine, which neither is: tools/test-session.sh runs it
+# with the same runner in a root it boots.
+autopkgtest --output-dir "$out" --no-built-binaries --ignore-restrictions isolation-machine --skip-test session \
+    "$(cd "$(dirname "$deb")" && pwd)/${deb##*/}" "$tree" -- null || status=$?
 echo "autopkgtest.sh: the runner ended with status $status (the summary is $out/summary)"
 exit "$status"

@@ -106,14 +106,18 @@ if [ -n "$prepare" ]; then
     echo "test-debian13.sh: the Debian 13 root is ready for the suite (status $status)"
     exit "$status"
 fi
+# The suite's end-to-end group runs here once, after it: as the package's
+# autopkgtest, against the package installed.
+exclude=
+[ "$script" != tools/test.sh ] || exclude='^e2e[.]'
 chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" \
+    HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" TOLVARA_SUITE_EXCLUDE="$exclude" \
     sh -c 'cd /src/tolvara && sh "$1"' sh "$script" || status=$?
 # After a suite that passed: the package built for 13 from the same
 # sources, as README's "Installing it" builds it, for the session tests
 # (tools/test-session.sh), and its autopkgtests run against it by Debian's
 # runner (the null one: here in the root, which the suite left without
-# the package installed).
+# the package installed), the end-to-end group among them.
 if [ "$status" = 0 ] && [ "$script" = tools/test.sh ]; then
     chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         HOME=/root LANG=C.UTF-8 sh -c 'cd /src/tolvara && sh tools/package.sh /src/tolvara/build-package &&

@@ -17,7 +17,9 @@ cd "$source_dir"
 sh tools/build.sh
 step "the build"
 cd "$source_dir/build"
-ctest --output-on-failure -j "$(nproc)"
+# TOLVARA_SUITE_EXCLUDE: a CTest pattern of tests that run elsewhere (the
+# Debian 13 root runs the end-to-end group as the package's autopkgtest).
+ctest --output-on-failure -j "$(nproc)" ${TOLVARA_SUITE_EXCLUDE:+-E "$TOLVARA_SUITE_EXCLUDE"}
 step "the suite"
 # The same unit and window tests under AddressSanitizer and UBSan, then a
 # short bounded run of each fuzz target.

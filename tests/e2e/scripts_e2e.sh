@@ -412,7 +412,11 @@ for entry in '-h lan0' '--help' 'lan0;touch ../../pwned' '$(touch ../../pwned)' 
     printf '%s\r\n' "$entry" >"$data/networkAdapterList.dat"
     run_script enableStatic.vbs
     check "list entry [$(printf '%.20s' "$entry" | tr '\n' ' ')] refused" equals "$(line0 enableStatic.dat)" "失敗"
+    # Refused as no device name, before NetworkManager is asked about it
+    # (which would refuse most of them too).
+    check "... as naming no device of the list" said enableStatic.vbs "not the index of a device in data/networkAdapterList.dat"
 done
+check "... and none of them ran" test ! -e "$root/pwned" -a ! -e "$root/start/pwned" -a ! -e "$work/pwned"
 cp "$root/list.good" "$data/networkAdapterList.dat"
 printf 'gone0 - イーサネット\r\n' >"$data/networkAdapterList.dat"
 printf '198.51.100.35\r\n' >"$data/staticIPAddress.dat"

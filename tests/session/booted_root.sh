@@ -1,18 +1,25 @@
-# A Debian 13 root booted with systemd as PID 1 under systemd-nspawn, with a
-# login session on seat0 as a desktop has one: sourced by the session tests.
-# Needs root. Its network is private (only what the tests make inside it).
+# A Debian 13 root booted with systemd as PID 1 under systemd-nspawn, and
+# what a test needs of a login session on seat0 as a desktop has one:
+# sourced by the session tests. Needs root. The root's network is private
+# (only what the tests make inside it).
 #
+# On this machine, making and booting the root:
 #   make_session_root STATE MIRROR  debootstrap into STATE/root (kept for the
-#                                   next run), the packages a desktop session
-#                                   needs, the users
-#   install_package DEB             the tool's package, with apt
+#                                   next run), with the packages a desktop
+#                                   session needs and Debian's test runner
+#   install_dependencies_of DEB     what the tool's package needs, with apt,
+#                                   the package itself left out
 #   boot_root                       boots it; sets ROOT_PID (its PID 1)
 #   in_root COMMAND...              as root in the booted root, outside any session
+#   poweroff_root                   ends it, and everything the boot made
+# Inside a booted machine (SESSION_INSIDE=yes before this file is sourced:
+# in_root runs the command here, root_path is the path itself), the
+# sessions:
 #   login_as USER                   USER's autologin on the console: a
 #                                   session on seat0, local and active
 #   in_session USER TEXT [SECONDS]  runs TEXT (sh) in USER's session, bounded
 #                                   (default 60 s); its output on standard output
-#   poweroff_root                   ends it, and everything the boot made
+#   logout_of USER                  ends that session
 #
 # What a run leaves (a root that did not power off, its console's tmux
 # server, its cgroups) is swept by the next boot: only what this file
@@ -27,9 +34,14 @@ SESSION_CGROUP=tolvara-session
 # init, logind through PAM, the session's bus, polkit and NetworkManager,
 # then an X server, an accessibility bus for driving windows as a screen
 # reader does, a polkit agent that asks for a password in a window, and a
-# DHCP server for the adapter the tests make.
+# DHCP server for the adapter the tests make; and Debian's test runner,
+# which installs the tool's package in the booted root and runs its
+# session test there (debian/tests/control names the same packages, which
+# the root's network, reaching no archive, could not fetch).
 SESSION_INCLUDE=systemd,systemd-sysv,dbus,dbus-user-session,libpam-systemd,polkitd,network-manager,iproute2,sudo,procps,dnsmasq-base,locales
-SESSION_PACKAGES="xvfb xauth at-spi2-core python3-pyatspi gir1.2-atspi-2.0 fonts-ipafont-gothic xdotool mate-polkit"
+SESSION_PACKAGES="xvfb xauth at-spi2-core python3-pyatspi gir1.2-atspi-2.0 fonts-ipafont-gothic xdotool mate-polkit autopkgtest apt-utils dpkg-dev"
+# A root made to another recipe is made anew.
+SESSION_RECIPE="2 $SESSION_INCLUDE $SESSION_PACKAGES"
 
 session_die() {
     echo "session: $*" >&2
@@ -51,8 +63,8 @@ in_chroot() {
 make_session_root() {
     SESSION_STATE=$1
     SESSION_ROOT=$1/root
-    [ -f "$SESSION_STATE/ready" ] && return 0
-    rm -rf "$SESSION_ROOT"
+    [ "$(cat "$SESSION_STATE/ready" 2>/dev/null)" = "$SESSION_RECIPE" ] && return 0
+    rm -rf "$SESSION_ROOT" "$SESSION_STATE/ready"
     mkdir -p "$SESSION_ROOT"
     echo "session: making a Debian 13 root to boot in $SESSION_ROOT from $2"
     # (Its own process namespace, as in_chroot's: the packages it includes
@@ -66,74 +78,24 @@ make_session_root() {
         >"$SESSION_STATE/apt.log" 2>&1 ||
         { tail -n 20 "$SESSION_STATE/apt.log" >&2; session_die "the session's packages did not install"; }
     in_chroot localedef -i ja_JP -f UTF-8 ja_JP.UTF-8 || session_die "cannot make the Japanese locale"
-    make_users
     echo "$SESSION_MACHINE" >"$SESSION_ROOT/etc/hostname"
     # sudo and polkit's helper look the host name up.
     printf '127.0.0.1 localhost %s\n' "$SESSION_MACHINE" >"$SESSION_ROOT/etc/hosts"
     # A persistent journal, as a desktop install has: only then does each
     # user get a journal of their own (journalctl --user).
     mkdir -p "$SESSION_ROOT/var/log/journal"
-    install_runner
-    touch "$SESSION_STATE/ready"
+    echo "$SESSION_RECIPE" >"$SESSION_STATE/ready"
 }
 
-# Users as Debian's installer and an administrator make them: the first
-# user in netdev, another in no such group, an administrator in sudo. The
-# administrator's password is made here, kept beside the root for the
-# tests (readable by root only), and typed into the agent's window as a
-# person who knows it would.
-make_users() {
-    in_chroot sh -c 'useradd -m -s /bin/sh -G netdev alice && useradd -m -s /bin/sh bob &&
-        useradd -m -s /bin/sh -G sudo admin' || session_die "cannot make the users"
-    (umask 077 && { od -An -N12 -tx1 /dev/urandom | tr -d ' \n' && echo; } >"$SESSION_STATE/admin-password") ||
-        session_die "cannot make the administrator's password"
-    # shellcheck disable=SC2016
-    in_chroot sh -c 'read -r password && printf "admin:%s\n" "$password" | chpasswd' <"$SESSION_STATE/admin-password" ||
-        session_die "cannot set the administrator's password"
-}
-
-# The console's login shell, in the seat0 session, becomes a runner of the
-# command files a test drops into /run/tolvara-session/USER/: what it runs
-# stays in that session, as what a person starts there does.
-install_runner() {
-    mkdir -p "$SESSION_ROOT/etc/tmpfiles.d"
-    printf '%s\n' 'd /run/tolvara-session 0755 root root -' 'd /run/tolvara-session/alice 0700 alice alice -' \
-        'd /run/tolvara-session/bob 0700 bob bob -' 'd /run/tolvara-session/admin 0700 admin admin -' \
-        >"$SESSION_ROOT/etc/tmpfiles.d/tolvara-session.conf"
-    cat >"$SESSION_ROOT/usr/local/bin/tolvara-session-runner" <<'RUNNER'
-#!/bin/sh
-# Runs each NAME.cmd dropped into this folder, one at a time, and leaves its
-# output in NAME.out and its exit status in NAME.status.
-dir=/run/tolvara-session/$(id -un)
-cd "$dir" || exit 1
-touch ready
-while :; do
-    for cmd in *.cmd; do
-        [ -e "$cmd" ] || continue
-        name=${cmd%.cmd}
-        mv -f "$cmd" "$name.running"
-        sh "$name.running" >"$name.out" 2>&1 </dev/null
-        echo "$?" >"$name.status.new"
-        mv -f "$name.status.new" "$name.status"
-    done
-    sleep 0.1
-done
-RUNNER
-    chmod 755 "$SESSION_ROOT/usr/local/bin/tolvara-session-runner"
-    for _install_runner_user in alice bob admin; do
-        printf 'if [ "${XDG_SEAT:-}" = seat0 ]; then exec /usr/local/bin/tolvara-session-runner; fi\n' \
-            >>"$SESSION_ROOT/home/$_install_runner_user/.profile"
-    done
-    mkdir -p "$SESSION_ROOT/etc/systemd/system/console-getty.service.d"
-}
-
-# The tool's package, installed with apt before the boot (the booted root's
-# network reaches no archive), as README says to install it.
-install_package() {
+# What the tool's package needs, installed with apt before the boot (the
+# booted root's network reaches no archive); the package itself goes again,
+# for Debian's runner to install as it installs a package under test.
+install_dependencies_of() {
     cp "$1" "$SESSION_ROOT/tmp/tolvara.deb" || return
-    in_chroot apt-get install -y -q --no-install-recommends --reinstall /tmp/tolvara.deb \
+    in_chroot sh -c 'apt-get install -y -q --no-install-recommends /tmp/tolvara.deb && apt-get purge -y -q tolvara' \
         >"$SESSION_STATE/package.log" 2>&1 ||
         { tail -n 20 "$SESSION_STATE/package.log" >&2; return 1; }
+    rm -f "$SESSION_ROOT/tmp/tolvara.deb"
 }
 
 # Ends what an earlier boot left: its nspawn (by the pid it wrote, if that
@@ -199,42 +161,67 @@ boot_root() {
         fi
         sleep 0.2
     done
-    tmux -L "$SESSION_TMUX" capture-pane -p -t console >&2
+    console_screen >&2 || :
     [ -n "$ROOT_PID" ] && in_root systemctl --failed --no-pager >&2
     session_die "the root did not boot to running within 30 s"
 }
 
-in_root() {
-    nsenter -t "$ROOT_PID" -a "$@"
-}
+if [ "${SESSION_INSIDE:-}" = yes ]; then
+    in_root() {
+        "$@"
+    }
 
-# The root's own view of a path.
-root_path() {
-    printf '/proc/%s/root%s\n' "$ROOT_PID" "$1"
-}
+    root_path() {
+        printf '%s\n' "$1"
+    }
 
+    # What the console shows: its getty's last lines.
+    console_screen() {
+        journalctl -u "$SESSION_GETTY" -n 20 --no-pager
+    }
+else
+    in_root() {
+        nsenter -t "$ROOT_PID" -a "$@"
+    }
+
+    # The root's own view of a path.
+    root_path() {
+        printf '/proc/%s/root%s\n' "$ROOT_PID" "$1"
+    }
+
+    console_screen() {
+        tmux -L "$SESSION_TMUX" capture-pane -p -t console
+    }
+fi
+
+# The console's getty is nspawn's console in a container and the first
+# virtual terminal on a machine; SESSION_GETTY names it.
 login_as() {
-    cat >"$(root_path /etc/systemd/system/console-getty.service.d/autologin.conf)" <<CONF
-[Service]
-Environment=XDG_SEAT=seat0
-ExecStart=
-ExecStart=-/sbin/agetty --autologin $1 --noclear --keep-baud console 115200,38400,9600 \$TERM
-CONF
+    if [ -e "$(root_path /run/systemd/container)" ]; then
+        SESSION_GETTY=console-getty.service
+        _login_as_line="-/sbin/agetty --autologin $1 --noclear --keep-baud console 115200,38400,9600 \$TERM"
+    else
+        SESSION_GETTY=getty@tty1.service
+        _login_as_line="-/sbin/agetty --autologin $1 --noclear %I \$TERM"
+    fi
+    mkdir -p "$(root_path "/etc/systemd/system/$SESSION_GETTY.d")"
+    printf '%s\n' '[Service]' 'Environment=XDG_SEAT=seat0' 'ExecStart=' "ExecStart=$_login_as_line" \
+        >"$(root_path "/etc/systemd/system/$SESSION_GETTY.d/autologin.conf")"
     in_root systemctl daemon-reload
-    in_root systemctl restart console-getty.service
+    in_root systemctl restart "$SESSION_GETTY"
     for _login_as_try in $(seq 1 150); do
         [ -f "$(root_path "/run/tolvara-session/$1/ready")" ] && return 0
         sleep 0.1
     done
-    tmux -L "$SESSION_TMUX" capture-pane -p -t console >&2
+    console_screen >&2 || :
     session_die "$1's console login did not start its runner within 15 s"
 }
 
 # Ends USER's console login (and with it the session's scope).
 logout_of() {
-    rm -f "$(root_path /etc/systemd/system/console-getty.service.d/autologin.conf)"
+    rm -f "$(root_path "/etc/systemd/system/$SESSION_GETTY.d/autologin.conf")"
     in_root systemctl daemon-reload
-    in_root systemctl stop console-getty.service
+    in_root systemctl stop "$SESSION_GETTY"
     in_root loginctl terminate-user "$1" 2>/dev/null || :
     rm -f "$(root_path "/run/tolvara-session/$1/ready")"
 }

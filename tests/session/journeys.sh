@@ -1,6 +1,6 @@
 # The journeys of a person at a Debian 13 desktop: sourced by
-# tools/test-session.sh after booted_root.sh, in a booted root with the
-# tool's package installed. Each journey is a function journey_NAME, run as
+# tests/session/on_this_machine.sh after booted_root.sh, on a booted machine
+# with the tool's package installed. Each journey is a function journey_NAME, run as
 # session.NAME; each says what it found wrong on standard error and returns
 # non-zero.
 #
