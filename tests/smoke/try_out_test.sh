@@ -3,7 +3,8 @@
 # itself with every screenshot taken, and whether it ends so or is
 # interrupted with Ctrl-C (SIGINT to its process group) none of the
 # processes it started (its X server, the tool) is left. Run alone (it
-# compares the X servers and tools running before and after), as root:
+# compares the X servers and tools running before and after in its process
+# namespace: a booted root's own are not its), as root:
 #   try_out_test.sh BUILD_DIR
 usage="try_out_test.sh BUILD_DIR"
 . "$(dirname "$0")/../lib/smoke_preamble.sh"
@@ -14,7 +15,7 @@ end_started() {
 }
 
 running() {
-    { pgrep -x Xvfb; pgrep -x tolvara; } | sort
+    { pgrep --ns $$ --nslist pid -x Xvfb; pgrep --ns $$ --nslist pid -x tolvara; } | sort
 }
 
 # Processes running now that were not in the list FILE, after a moment for
