@@ -18,6 +18,8 @@ tree_with() {
     while IFS= read -r folder; do
         cp -R "$source/$folder" "$root/tree/$folder"
     done <"$source/LAYERS"
+    mkdir "$root/tree/work"
+    cp -R "$source/work/programs" "$root/tree/work/programs"
     printf '#include "%s"\n' "$2" >>"$root/tree/$1"
     sh "$source/tools/check-layers.sh" "$root/tree" 2>"$root/said"
 }
@@ -37,6 +39,10 @@ widgets/outcome_box.cpp about/ABOUT.h
 about/ABOUT.cpp window/Unit1.h
 window/static_change.cpp app/startup.h
 platform/code_page.cpp app/command_line.h
+bridge/script_runner.cpp work/programs/exit_status.h
+work/programs/nm_read.cpp bridge/exchange_file.h
+work/programs/nm_write.cpp platform/process.h
+work/programs/nm_write.cpp missing_header.h
 CASES
 # Includes of the file's own layer and of those below it stay allowed.
 while read -r file included; do
@@ -46,5 +52,6 @@ window/Unit1.cpp widgets/outcome_box.h
 window/static_change.cpp window/Unit1.h
 app/startup.cpp platform/process.h
 bridge/script_runner.cpp platform/process.h
+work/programs/nm_write.cpp nm_bus.h
 CASES
 finish_checks "layers"
