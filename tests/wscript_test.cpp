@@ -1,4 +1,4 @@
-// The wscript stand-in that runs the adapter scripts (platform/wscript).
+// The wscript stand-in that runs the adapter scripts (work/wscript).
 #include "command_line_split.h"
 
 #include "temporary_work_folder.h"

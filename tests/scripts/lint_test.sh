@@ -14,7 +14,7 @@ cd "$source" || exit 1
 scripts=$(find work sandbox tools bench tests -type f \( -name '*.sh' -o -name '*.vbs' \) | sort)
 scripts="$scripts tests/scripts/recorded/nm_read tests/scripts/recorded-kernel/nm_read tests/scripts/recorded-kernel/ip tests/e2e/stalling_stand_in
 tests/scripts/stand-ins/nm_read tests/scripts/stand-ins/nm_write tests/scripts/stand-ins/address_probe tests/lib/sealed/nmcli
-.ci/run desktop/tolvara-launcher.in platform/wscript debian/tests/smoke debian/tests/e2e debian/tests/session"
+.ci/run desktop/tolvara-launcher.in work/wscript debian/tests/smoke debian/tests/e2e debian/tests/session"
 lint() {
     # shellcheck disable=SC2086
     shellcheck --shell=sh --severity=warning --external-sources --source-path=SCRIPTDIR $scripts
