@@ -13,7 +13,8 @@ build=$(cd "${1:?usage: reader_equality.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 as_user=$here/../../sandbox/as_desktop_user.sh
 root=$(mktemp -d /tmp/tolvara-equality.XXXXXX)
-trap 'rm -rf "$root"' EXIT
+remove_root() { rm -rf "$root"; }
+checks_cleanup=remove_root
 chmod 755 "$root"
 cp "$build/work/nm_read" "$root/nm_read"
 . "$here/../lib/check.sh"

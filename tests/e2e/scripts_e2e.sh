@@ -12,7 +12,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 golden=$here/golden
 as_user=$here/../../sandbox/as_desktop_user.sh
 root=$(mktemp -d /tmp/tolvara-e2e.XXXXXX)
-trap 'kill -CONT "$NM_PID" 2>/dev/null; rm -rf "$root"' EXIT
+# At the end NetworkManager runs on, also after a check that stopped it.
+end_e2e() {
+    kill -CONT "$NM_PID" 2>/dev/null
+    rm -rf "$root"
+}
+checks_cleanup=end_e2e
 # A start folder the users own, with the stand-in and the scripts in it: the
 # build folder need not be theirs to read.
 chmod 755 "$root"

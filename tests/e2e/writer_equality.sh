@@ -24,7 +24,12 @@ cleanup() {
     done
     rm -rf "$root"
 }
-trap 'kill -CONT "$NM_PID" 2>/dev/null; cleanup' EXIT
+# At the end NetworkManager runs on, also after a check that stopped it.
+end_writer_test() {
+    kill -CONT "$NM_PID" 2>/dev/null
+    cleanup
+}
+checks_cleanup=end_writer_test
 chmod 755 "$root"
 cp "$build/work/nm_write" "$root/nm_write"
 . "$here/../lib/check.sh"

@@ -16,5 +16,5 @@ end_smoke_test() {
     end_started
     rm -rf "$root"
 }
-trap end_smoke_test EXIT
+checks_cleanup=end_smoke_test
 . "$here/../lib/check.sh"

@@ -8,7 +8,8 @@
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(cd "${test_work_dir:?usage: ${test_name}_test.sh WORK_DIR}" && pwd)
 root=$(mktemp -d "/tmp/tolvara-$test_name.XXXXXX")
-trap 'rm -rf "$root"' EXIT
+remove_root() { rm -rf "$root"; }
+checks_cleanup=remove_root
 mkdir -p "$root/work/data" "$root/answers"
 cp "$work/"*.vbs "$work/"*.sh "$work/within" "$root/work/"
 cp "$here/stand-ins/nm_read" "$here/stand-ins/nm_write" "$here/stand-ins/address_probe" "$root/work/"

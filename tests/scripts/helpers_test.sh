@@ -7,7 +7,8 @@ set -u
 work=$(cd "${1:?usage: helpers_test.sh WORK_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d /tmp/tolvara-helpers.XXXXXX)
-trap 'rm -rf "$root"' EXIT
+remove_root() { rm -rf "$root"; }
+checks_cleanup=remove_root
 mkdir -p "$root/data"
 cd "$root" || exit 1
 . "$here/../lib/check.sh"

@@ -5,7 +5,8 @@
 set -u
 source=$(cd "${1:?usage: layers_test.sh SOURCE_DIR}" && pwd)
 root=$(mktemp -d /tmp/tolvara-layers.XXXXXX)
-trap 'rm -rf "$root"' EXIT
+remove_root() { rm -rf "$root"; }
+checks_cleanup=remove_root
 . "$(dirname "$0")/../lib/check.sh"
 check "the tree as it is" sh "$source/tools/check-layers.sh" "$source"
 

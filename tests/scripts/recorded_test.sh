@@ -7,7 +7,8 @@ set -u
 work=$(cd "${1:?usage: recorded_test.sh WORK_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d /tmp/tolvara-recorded.XXXXXX)
-trap 'rm -rf "$root"' EXIT
+remove_root() { rm -rf "$root"; }
+checks_cleanup=remove_root
 mkdir -p "$root/work/data"
 cp "$work/"*.vbs "$work/"*.sh "$work/within" "$root/work/"
 . "$here/../lib/check.sh"

@@ -8,7 +8,8 @@ set -u
 within=$(cd "${1:?usage: within_test.sh WORK_DIR}" && pwd)/within
 . "$(dirname "$0")/../lib/check.sh"
 scratch=$(mktemp -d /tmp/tolvara-within.XXXXXX)
-trap 'rm -rf "$scratch"' EXIT
+remove_scratch() { rm -rf "$scratch"; }
+checks_cleanup=remove_scratch
 
 # status_is EXPECTED COMMAND...: COMMAND's exit status is EXPECTED.
 status_is() {

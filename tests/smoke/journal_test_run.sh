@@ -21,7 +21,7 @@ cleanup() {
     [ -z "$tool_pid" ] || kill "$tool_pid" 2>/dev/null
     [ -z "$journald_pid" ] || kill "$journald_pid" 2>/dev/null
 }
-trap cleanup EXIT
+checks_cleanup=cleanup
 
 # Only this namespace sees these: the machine's own /run and logs stay as
 # they are. A journal under /var/log/journal is kept per user, as on a

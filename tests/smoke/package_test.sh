@@ -19,6 +19,7 @@ end_started() {
 # A tolvara the machine already has is not this test's to remove.
 if dpkg-query -W -f='${Status}' tolvara 2>/dev/null | grep -q installed; then
     echo "package: tolvara is installed on this machine already; not touched"
+    finish_checks package
     exit 0
 fi
 # From here on the package is the test's own, purged at the end.

@@ -1,0 +1,35 @@
+#!/bin/sh
+# check.sh, the shell tests' own harness: a test that ends before its
+# summary fails, keeping a status that says failure already, and its
+# clean-up runs however it ends.
+#   check_test.sh
+set -u
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(mktemp -d /tmp/tolvara-check.XXXXXX)
+. "$here/check.sh"
+remove_root() { rm -rf "$root"; }
+checks_cleanup=remove_root
+
+# Runs a test whose body is BODY (after sourcing check.sh, with a clean-up
+# that leaves a file) and succeeds when it ends with STATUS, its last line
+# is LAST and the clean-up ran.
+ends_with() {
+    rm -f "$root/cleaned"
+    printf '. "%s/check.sh"\nclean() { : >"%s/cleaned"; }\nchecks_cleanup=clean\n%s\n' "$here" "$root" "$3" >"$root/test.sh"
+    _ends_with_status=0
+    sh "$root/test.sh" >"$root/out" 2>&1 || _ends_with_status=$?
+    [ "$_ends_with_status" = "$1" ] && [ "$(tail -n 1 "$root/out")" = "$2" ] && [ -f "$root/cleaned" ] && return 0
+    echo "     status $_ends_with_status, said: $(tr '\n' '|' <"$root/out")"
+    return 1
+}
+
+while IFS='|' read -r status last body; do
+    check "[$body] ends with $status, saying [$last]" ends_with "$status" "$last" "$body"
+done <<'CASES'
+0|t: 1 passed, 0 failed|check one true; finish_checks t
+1|t: 0 passed, 1 failed|check one false; finish_checks t
+1|FAIL the checks ended early (status 0), after 1 passed and 0 failed|check one true; exit 0; finish_checks t
+3|FAIL the checks ended early (status 3), after 0 passed and 0 failed|exit 3
+1|FAIL the checks ended early (status 0), after 1 passed and 0 failed|check one true
+CASES
+finish_checks "check"
