@@ -10,7 +10,7 @@ util-linux passwd fonts-ipafont-gothic xvfb xauth x11-utils imagemagick xdotool"
 # apt-get build-dep and dpkg-buildpackage (tools/package.sh) need dpkg-dev
 # and build-essential; debhelper builds the package.
 PACKAGE_PACKAGES="dpkg-dev debhelper build-essential"
-TEST_PACKAGES="libgtest-dev clang libclang-rt-dev desktop-file-utils locales lintian debootstrap systemd-container tmux autopkgtest
+TEST_PACKAGES="libgtest-dev clang libclang-rt-dev desktop-file-utils locales lintian debootstrap systemd-container tmux autopkgtest ccache
 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 weston qt6-wayland appstream fonts-dejavu-core shellcheck systemd clang-format python3-dbusmock"
 
 case ${1:-} in

@@ -186,32 +186,45 @@ def build_type(build):
     return 'RelWithDebInfo'
 
 
+def compiler_cache(folder):
+    """The environment of a compiler cache the workers share, in FOLDER (the
+    run's own), or None without ccache. Paths under FOLDER are hashed as
+    relative ones and the build folder is left out of the hash, so that
+    each copy's build finds what the first compiled."""
+    if not shutil.which('ccache'):
+        return None
+    return dict(os.environ, CCACHE_DIR=os.path.join(folder, 'ccache'), CCACHE_BASEDIR=folder, CCACHE_NOHASHDIR='1',
+                CCACHE_MAXSIZE='4G')
+
+
 class Worker:
     """A copy of the sources and a build of it, for one fault at a time."""
 
-    def __init__(self, folder, jobs):
+    def __init__(self, folder, jobs, cache):
         self.source = os.path.join(folder, 'src')
         self.build = os.path.join(folder, 'build')
         self.pristine = os.path.join(folder, 'pristine')
         self.jobs = str(jobs)
+        self.cache = cache
 
-    def prepare(self, files, kind):
+    def prepare(self, files, kind, build_jobs=None):
         for name in files:
             target = os.path.join(self.source, name)
             os.makedirs(os.path.dirname(target), exist_ok=True)
             shutil.copy2(os.path.join(SOURCE, name), target, follow_symlinks=False)
-        configured = CHILDREN.run(['cmake', '-S', self.source, '-B', self.build, f'-DCMAKE_BUILD_TYPE={kind}'],
-                                  capture_output=True, text=True)
+        launcher = ['-DCMAKE_CXX_COMPILER_LAUNCHER=ccache', '-DCMAKE_C_COMPILER_LAUNCHER=ccache'] if self.cache else []
+        configured = CHILDREN.run(['cmake', '-S', self.source, '-B', self.build, f'-DCMAKE_BUILD_TYPE={kind}',
+                                   *launcher], capture_output=True, text=True, env=self.cache)
         if configured.returncode != 0:
             raise RuntimeError(f'mutants: cannot configure {self.build}:\n{configured.stderr[-2000:]}')
-        self.build_targets(WORKER_TARGETS)
+        self.build_targets(WORKER_TARGETS, build_jobs)
         os.makedirs(self.pristine)
         for target, built in BUILT.items():
             shutil.copy2(os.path.join(self.build, built), os.path.join(self.pristine, target))
 
-    def build_targets(self, targets):
-        built = CHILDREN.run(['cmake', '--build', self.build, '-j', self.jobs, '--target', *targets],
-                             capture_output=True, text=True)
+    def build_targets(self, targets, jobs=None):
+        built = CHILDREN.run(['cmake', '--build', self.build, '-j', str(jobs or self.jobs), '--target', *targets],
+                             capture_output=True, text=True, env=self.cache)
         if built.returncode != 0:
             raise subprocess.CalledProcessError(built.returncode, built.args, built.stdout, built.stderr)
 
@@ -313,12 +326,20 @@ def run(arguments):
     started = time.monotonic()
     folder = tempfile.mkdtemp(prefix='tolvara-mutants.')
     try:
-        workers = [Worker(os.path.join(folder, f'w{n}'), test_jobs) for n in range(count)]
+        cache = compiler_cache(folder)
+        workers = [Worker(os.path.join(folder, f'w{n}'), test_jobs, cache) for n in range(count)]
         files = checkout_files()
         kind = build_type(os.path.abspath(arguments.build))
-        in_parallel(count, lambda worker: worker.prepare(files, kind), workers)
+        # With a cache, the first copy is built alone, on every processor,
+        # and the others from what it compiled.
+        rest = workers
+        if cache:
+            workers[0].prepare(files, kind, os.cpu_count() or 1)
+            rest = workers[1:]
+        if rest:
+            in_parallel(len(rest), lambda worker: worker.prepare(files, kind), rest)
         made = time.monotonic() - started
-        if not workers[0].passes(FAST_TESTS):
+        if not workers[0].passes(FAST_TESTS) or not workers[0].passes(TOOL_FAST_TESTS, excluded=TOOL_FAST_EXCLUDED):
             sys.exit('mutants: the tests fail on the sources as they are; nothing to measure')
         print(f'mutants: {count} copies of the sources built in {made:.0f} s; {len(mutants)} faults', flush=True)
         verdicts = run_faults(workers, mutants, arguments.sandbox)
