@@ -124,9 +124,6 @@ read_device_facts() {
                 ;;
         esac
     done <"$DATA/.facts"
-    [ "$dev_vendor" = "--" ] && dev_vendor=
-    [ "$dev_product" = "--" ] && dev_product=
-    [ "$dev_connection" = "--" ] && dev_connection=
     return 0
 }
 
