@@ -11,20 +11,6 @@ SCRIPT_NAME=networkAdapterConfiguration.vbs
 # shellcheck source=nm_facts.sh
 . ./nm_facts.sh
 
-# Sets state_text to a Japanese name for a device state ("100 (connected)").
-state_label() {
-    case ${1%% *} in
-        10) state_text="管理対象外" ;;
-        20) state_text="利用不可" ;;
-        30) state_text="切断" ;;
-        40 | 50 | 60 | 70 | 80 | 90) state_text="接続中" ;;
-        100) state_text="接続済み" ;;
-        110) state_text="切断中" ;;
-        120) state_text="失敗" ;;
-        *) state_text="不明" ;;
-    esac
-}
-
 # Writes the five value files from ADDRESS/PREFIX (or nothing), GATEWAY, the
 # blank-separated DNS servers and the DHCP word. No address is 0.0.0.0 with
 # an empty mask. Sets mask too, through prefix_to_mask.

@@ -45,6 +45,20 @@ type_label() {
     esac
 }
 
+# Sets state_text to a Japanese name for a device state ("100 (connected)").
+state_label() {
+    case ${1%% *} in
+        10) state_text="管理対象外" ;;
+        20) state_text="利用不可" ;;
+        30) state_text="切断" ;;
+        40 | 50 | 60 | 70 | 80 | 90) state_text="接続中" ;;
+        100) state_text="接続済み" ;;
+        110) state_text="切断中" ;;
+        120) state_text="失敗" ;;
+        *) state_text="不明" ;;
+    esac
+}
+
 # Reads one device's facts from NetworkManager into dev_* variables with a
 # single read (read_nm_into): dev_address is the first address/prefix the
 # device runs, dev_addresses all of them separated by blanks, dev_dhcp "yes"
