@@ -14,6 +14,9 @@
 # here. The root is bind-mounted on itself: ip netns needs a mount point to
 # make its mounts private, and the end-to-end tests build their networks in
 # namespaces. Test output ends up in build-debian13/ beside the sources.
+# With TOLVARA_DEBIAN13_PACKAGE naming a .deb built on 13 (CI gives the one
+# tools/debian-build.sh trixie made), the autopkgtests after the suite run
+# against that package instead of one built here.
 set -eu
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 state=${TOLVARA_DEBIAN13_ROOT:-/var/tmp/tolvara-debian13}
@@ -119,9 +122,17 @@ chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/us
 # runner (the null one: here in the root, which the suite left without
 # the package installed), the end-to-end group among them.
 if [ "$status" = 0 ] && [ "$script" = tools/test.sh ]; then
-    chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        HOME=/root LANG=C.UTF-8 sh -c 'cd /src/tolvara && sh tools/package.sh /src/tolvara/build-package &&
-            sh tools/autopkgtest.sh build-package/tolvara_*+deb13_*.deb' || status=$?
+    package_from=here
+    if [ -n "${TOLVARA_DEBIAN13_PACKAGE:-}" ]; then
+        package_from=given
+        mkdir -p "$root/src/tolvara/build-package"
+        cp "$TOLVARA_DEBIAN13_PACKAGE" "$root/src/tolvara/build-package/" || status=$?
+    fi
+    # shellcheck disable=SC2016
+    [ "$status" != 0 ] || chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        HOME=/root LANG=C.UTF-8 sh -c 'cd /src/tolvara &&
+            { [ "$1" = given ] || sh tools/package.sh /src/tolvara/build-package; } &&
+            sh tools/autopkgtest.sh build-package/tolvara_*+deb13_*.deb' sh "$package_from" || status=$?
 fi
 rm -rf "$source_dir/build-debian13"
 mkdir -p "$source_dir/build-debian13"

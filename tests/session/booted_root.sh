@@ -184,11 +184,6 @@ else
         nsenter -t "$ROOT_PID" -a "$@"
     }
 
-    # The root's own view of a path.
-    root_path() {
-        printf '/proc/%s/root%s\n' "$ROOT_PID" "$1"
-    }
-
     console_screen() {
         tmux -L "$SESSION_TMUX" capture-pane -p -t console
     }
