@@ -48,10 +48,25 @@ writer() {
 # Every field of profile UUID, its secrets too, into FILE: what a change
 # leaves there. Only the profile's own identity and its last use differ
 # between two profiles made alike (and the runtime lines of an active one
-# are the device's, compared apart).
+# are the device's, compared apart). nmcli asks for each setting's secrets
+# in a call of its own and prints the field empty, without a word, when a
+# call fails; so the profile is read until two reads in a row agree.
 profile_fields() {
+    profile_field_lines "$1" >"$2"
+    for _ in 1 2 3 4 5 6 7 8; do
+        profile_field_lines "$1" >"$2.again"
+        if cmp -s "$2" "$2.again"; then
+            rm -f "$2.again"
+            return 0
+        fi
+        echo "     (profile $1 read differently twice in a row, read again)"
+        mv "$2.again" "$2"
+    done
+}
+
+profile_field_lines() {
     nmcli --show-secrets -t connection show "$1" |
-        grep -v -e '^connection\.timestamp:' -e '^connection\.uuid:' -e '^[A-Z]' >"$2"
+        grep -v -e '^connection\.timestamp:' -e '^connection\.uuid:' -e '^[A-Z]'
 }
 
 # The device's facts into FILE, once NetworkManager is done with it: in a
