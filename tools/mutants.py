@@ -98,10 +98,12 @@ def interrupted(_signum, _frame):
 # What a source of work/programs/ is built into: the reader's and the
 # writer's own sources into one program each, the shared ones into both, and
 # the printed-text rules into the unit tests too.
-PROGRAMS = ('nm_read', 'nm_write')
+# The reader and the writer, and their builds that fail a call of sd-bus
+# where a test asks (tests/programs/bus_faults.cpp).
+PROGRAMS = ('nm_read', 'nm_write', 'nm_read_faults', 'nm_write_faults')
 TARGETS = {
-    'work/programs/nm_read.cpp': ('nm_read',),
-    'work/programs/nm_write.cpp': ('nm_write',),
+    'work/programs/nm_read.cpp': ('nm_read', 'nm_read_faults'),
+    'work/programs/nm_write.cpp': ('nm_write', 'nm_write_faults'),
     'work/programs/printed_text.cpp': PROGRAMS + ('tolvara_unit_tests',),
 }
 # The tool's own layers are built into the unit tests and the window tests,
@@ -110,11 +112,13 @@ TOOL_LAYERS = ('platform/', 'bridge/', 'widgets/', 'about/', 'window/', 'app/')
 TOOL_TESTS = ('tolvara_unit_tests', 'tolvara_window_tests')
 TOOL_FAST_TESTS = r'\.C\.UTF-8$'
 TOOL_FAST_EXCLUDED = r'^smoke\.'
-BUILT = {'nm_read': 'work/nm_read', 'nm_write': 'work/nm_write', 'tolvara_unit_tests': 'tests/tolvara_unit_tests',
+BUILT = {'nm_read': 'work/nm_read', 'nm_write': 'work/nm_write', 'nm_read_faults': 'tests/nm_read_faults',
+         'nm_write_faults': 'tests/nm_write_faults', 'tolvara_unit_tests': 'tests/tolvara_unit_tests',
          'tolvara_window_tests': 'tests/tolvara_window_tests'}
 # What the fast tests run: the programs the scripts call, the unit tests and
 # the window tests.
-WORKER_TARGETS = ('tolvara_unit_tests', 'tolvara_window_tests', 'nm_read', 'nm_write', 'within', 'address_probe')
+WORKER_TARGETS = ('tolvara_unit_tests', 'tolvara_window_tests', 'nm_read', 'nm_write', 'nm_read_faults',
+                  'nm_write_faults', 'within', 'address_probe')
 
 
 def built_into(file):

@@ -5,7 +5,10 @@ whose IP interface is another than its own name (PPPoE), what a profile's
 name and a DHCP option hold printed as data, and a NetworkManager that
 stops before it answers or does not answer in time.
 
-    reader_stub_test.py WORK_DIR
+    reader_stub_test.py WORK_DIR [FAULTY_READER]
+
+FAULTY_READER is the reader built to fail its Nth call of sd-bus
+(tests/programs/bus_faults.cpp); with it, each step is made to fail in turn.
 """
 
 import os
@@ -19,9 +22,14 @@ import unittest
 import dbus
 import dbusmock
 
-from stand_in_nm import DEVICE, MANAGER, NM, PROFILE, UUID, records
+from stand_in_nm import (DEVICE, MANAGER, NM, PROFILE, UUID, failed_function, fault_steps, records,
+                         run_failing_at)
 
 WORK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
+FAULTY = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
+# The statuses a failed read may end with (work/programs/exit_status.h):
+# another failure, NetworkManager not running, not found, and the bound.
+FAILURE_STATUSES = (1, 8, 10, 142)
 VETH = MANAGER + '/Devices/2'
 PORT = MANAGER + '/Devices/3'
 ACTIVE = MANAGER + '/ActiveConnection/1'
@@ -115,6 +123,34 @@ class ReaderStubTest(dbusmock.DBusTestCase):
     def read(self, *words, timeout='2'):
         return subprocess.run([os.path.join(WORK, 'nm_read'), '--timeout', timeout, *words],
                               capture_output=True, text=True, timeout=30)
+
+    @unittest.skipUnless(FAULTY, 'the reader built to fail its Nth call of sd-bus is not given')
+    def test_a_failure_at_any_call_ends_with_its_reason_and_prints_nothing(self):
+        # A read that fails prints no fact at all: the scripts would take a
+        # part of the facts for all of them.
+        log = os.path.join(self.folder, 'reader-faults.log')
+        self.mock.AddMethod(NM, 'GetPermissions', '', 'a{ss}',
+                            'ret = {"org.freedesktop.NetworkManager.settings.modify.system": "auth"}')
+        for words in (('devices', '--managed'), ('device', 'eth0'), ('profile', UUID, 'ipv4.method,802-11-wireless.ssid'),
+                      ('permissions',)):
+
+            def run(at):
+                return run_failing_at(FAULTY, ('--timeout', '2', *words), at, log)
+
+            clean, said = run(0)
+            self.assertEqual(clean.returncode, 0, clean.stderr)
+            steps = fault_steps(said)
+            self.assertGreater(len(steps), 3)
+            for at in steps:
+                answer, said = run(at)
+                with self.subTest(read=words[0], call=at, function=failed_function(said, at)):
+                    self.assertTrue(failed_function(said, at), said)
+                    if answer.returncode == 0:
+                        self.assertEqual(answer.stdout, clean.stdout)
+                        continue
+                    self.assertIn(answer.returncode, FAILURE_STATUSES, answer.stderr)
+                    self.assertRegex(answer.stderr, r'\AError: [^\n]+\n\Z')
+                    self.assertEqual(answer.stdout, '')
 
     def test_a_device_is_found_by_its_own_name_when_its_ip_interface_is_another(self):
         answer = self.read('device', 'eth0')

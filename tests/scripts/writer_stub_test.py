@@ -8,7 +8,10 @@ meanwhile, read back), which profile it changes (only the one the device
 runs), how it applies the change to the device (a reapply of what the
 device applied, else an activation it waits for), and how it fails.
 
-    writer_stub_test.py WORK_DIR
+    writer_stub_test.py WORK_DIR [FAULTY_WRITER]
+
+FAULTY_WRITER is the writer built to fail its Nth call of sd-bus
+(tests/programs/bus_faults.cpp); with it, each step is made to fail in turn.
 """
 
 import os
@@ -20,9 +23,15 @@ import unittest
 import dbus
 import dbusmock
 
-from stand_in_nm import DEVICE, MANAGER, NM, PROFILE, UUID, records
+from stand_in_nm import (DEVICE, MANAGER, NM, PROFILE, UUID, failed_function, fault_steps, records,
+                         run_failing_at)
 
 WORK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
+FAULTY = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
+# The statuses a failed change may end with (work/programs/exit_status.h):
+# another failure, an activation that timed out or failed, NetworkManager
+# not running, not found, and the bound.
+FAILURE_STATUSES = (1, 3, 4, 8, 10, 142)
 ACTIVE = MANAGER + '/ActiveConnection/7'
 ACTIVATION = MANAGER + '/ActiveConnection/8'
 SAVE_TO_DISK = 1
@@ -399,6 +408,61 @@ raise dbus.exceptions.DBusException("Insufficient privileges",
             '802-3-ethernet': {}, 'ipv4': {'method': 'auto'}}))
         self.assertEqual(flags, SAVE_TO_DISK)
         self.assertEqual(answer.stdout, 'add\nadded %s\nactivate\n' % uuid)
+
+    @unittest.skipUnless(FAULTY, 'the writer built to fail its Nth call of sd-bus is not given')
+    def test_a_failure_at_any_call_ends_with_its_reason_and_a_change_sent_whole_or_not_at_all(self):
+        # The mode's words, the IPv4 settings it sends, the keys it drops,
+        # and whether the device runs the profile (reapplied) or none
+        # (activated).
+        cases = (
+            (('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '192.0.2.254', '192.0.2.99'),
+             {'address-data': records({'address': '192.0.2.61', 'prefix': dbus.UInt32(24), 'label': 'eth0:office'},
+                                      {'address': '10.1.2.3', 'prefix': dbus.UInt32(8)})}, (), True),
+            (('static', 'eth0', UUID, '192.0.2.61/24,10.1.2.3/8', '192.0.2.254', '192.0.2.53#dns.example'),
+             {'method': 'manual', 'gateway': '192.0.2.254',
+              'address-data': records({'address': '192.0.2.61', 'prefix': dbus.UInt32(24)},
+                                      {'address': '10.1.2.3', 'prefix': dbus.UInt32(8)}),
+              'dns-data': dbus.Array(['192.0.2.53#dns.example'], signature='s')}, ('gateway', 'dns-data'), True),
+            (('automatic', 'eth0', UUID), {'method': 'auto'}, ('address-data', 'gateway', 'dns-data'), False),
+        )
+        log = os.path.join(os.environ.get('TMPDIR', '/tmp'), 'writer-faults-%d.log' % os.getpid())
+        self.addCleanup(lambda: os.path.exists(log) and os.remove(log))
+        device_mock = dbus.Interface(self.bus.get_object(NM, DEVICE), dbusmock.MOCK_IFACE)
+        for words, ipv4, dropped, runs in cases:
+            if not runs:
+                self.device_runs_none()
+
+            def run(at):
+                self.use_settings(SETTINGS)
+                self.mock.ClearCalls()
+                device_mock.ClearCalls()
+                return run_failing_at(FAULTY, ('--change-timeout', '2', '--apply-timeout', '2', '--wait', '1', *words),
+                                      at, log)
+
+            clean, said = run(0)
+            self.assertEqual(clean.returncode, 0, clean.stderr)
+            steps = fault_steps(said)
+            self.assertGreater(len(steps), 50)
+            for at in steps:
+                answer, said = run(at)
+                with self.subTest(mode=words[0], call=at, function=failed_function(said, at)):
+                    self.assertTrue(failed_function(said, at), said)
+                    updates = self.calls(PROFILE, 'Update2')
+                    applied = self.reapplied() + self.calls(MANAGER, 'ActivateConnection')
+                    if answer.returncode == 0:
+                        # A call whose answer the change can do without
+                        # (the profile's version, the device's name).
+                        self.assertEqual(answer.stdout, clean.stdout)
+                        self.assert_sent(ipv4, dropped)
+                        self.assertEqual(len(applied), 1)
+                        continue
+                    self.assertIn(answer.returncode, FAILURE_STATUSES, answer.stderr)
+                    self.assertRegex(answer.stderr, r'\AError: [^\n]+\n\Z')
+                    self.assertLessEqual(len(updates), 1)
+                    if updates:
+                        self.assert_sent(ipv4, dropped)
+                    else:
+                        self.assertEqual(applied, [])
 
     def test_values_that_are_not_what_the_mode_takes_are_refused_before_any_call(self):
         for addresses, gateway, dns in (('192.0.2.300/24', '', ''), ('192.0.2.61', '', ''),

@@ -46,6 +46,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "device_words.h"
@@ -346,12 +347,16 @@ int listDevices(Bus& bus, bool managedOnly)
             return failWith(*error);
         }
     }
-    // One that does not say (a NetworkManager without the property) is no
-    // port.
+    // One that does not say (a NetworkManager without the property answers
+    // that it has none of that name) is no port; any other failure fails
+    // the list, which would show a port as a device of its own.
     const std::string controller = "Master";
     for (const auto& [device, at] : controllerAt) {
-        if (!more[at].failed() && !nm::readProperty(more[at].reply.get(), controller, extra[device])) {
-            return failWith(malformed("the device list"));
+        if (more[at].failed() && more[at].errorName == "org.freedesktop.DBus.Error.InvalidArgs") {
+            continue;
+        }
+        if (!take(more[at], "the device list", bus, extra[device], error, &controller)) {
+            return failWith(*error);
         }
     }
     std::vector<Listed> listed;
@@ -458,10 +463,19 @@ int showPermissions(Bus& bus)
     if (sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "{ss}") < 0) {
         return failWith(malformed("GetPermissions"));
     }
+    // All are read before any is printed: a list cut short is no answer.
+    std::vector<std::pair<std::string, std::string>> permissions;
     const char* action = nullptr;
     const char* result = nullptr;
-    while (sd_bus_message_read(reply, "{ss}", &action, &result) > 0) {
-        std::printf("%s:%s\n", action, result);
+    int read = 0;
+    while ((read = sd_bus_message_read(reply, "{ss}", &action, &result)) > 0) {
+        permissions.emplace_back(action, result);
+    }
+    if (read < 0) {
+        return failWith(malformed("GetPermissions"));
+    }
+    for (const auto& [name, answer] : permissions) {
+        std::printf("%s:%s\n", visibleText(name).c_str(), visibleText(answer).c_str());
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
