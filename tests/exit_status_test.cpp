@@ -35,7 +35,7 @@ QMap<QString, int> shellTable()
 TEST(ExitStatus, TheScriptsAndTheReaderShareOneTable)
 {
     const QMap<QString, int> expected = {
-        {QStringLiteral("READ_FAILED"), static_cast<int>(nm::Failure::Other)},
+        {QStringLiteral("FAILED"), static_cast<int>(nm::Failure::Other)},
         {QStringLiteral("USAGE"), static_cast<int>(nm::Failure::Usage)},
         {QStringLiteral("ACTIVATION_TIMED_OUT"), static_cast<int>(nm::Failure::ActivationTimedOut)},
         {QStringLiteral("ACTIVATION_FAILED"), static_cast<int>(nm::Failure::ActivationFailed)},

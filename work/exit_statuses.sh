@@ -1,15 +1,16 @@
-# The exit statuses the scripts tell a failed read or command by: the
-# reader's (work/programs/nm_read, nmcli's own for the same failure) and
-# that of a command its bound ended (work/programs/within: 128 + SIGALRM).
-# The reader's C++ side holds the same table in work/programs/exit_status.h;
-# tests/exit_status_test.cpp checks that both agree. Sourced by
-# script_common.sh.
+# The exit statuses the scripts tell a failed read or change by: the
+# reader's and the writer's (work/programs/nm_read and nm_write, nmcli's own
+# for the same failure) and that of a command its bound ended
+# (work/programs/within: 128 + SIGALRM). The programs' C++ side holds the
+# same table in work/programs/exit_status.h; tests/exit_status_test.cpp
+# checks that both agree. Sourced by script_common.sh.
 
 # The scripts that source this use its constants.
 # shellcheck disable=SC2034
 
-# An answer that could not be read, or a failure of another kind.
-READ_FAILED=1
+# nmcli's status for a failure it has no other for: an answer that could not
+# be read, a change NetworkManager refused or dropped, and the like.
+FAILED=1
 # A malformed command line.
 USAGE=2
 # An activation the writer waited for was not done within its wait.

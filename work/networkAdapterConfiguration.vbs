@@ -237,7 +237,7 @@ elif [ -e "/sys/class/net/$device" ]; then
             why="NetworkManager が応答しないため、設定を変更できません。"
             notice="NetworkManager did not answer within $READ_BOUND s"
             ;;
-        "$READ_FAILED")
+        "$FAILED")
             why="NetworkManager の応答を読み取れなかったため、設定を変更できません。"
             notice="reading $device from NetworkManager failed (${command_error:-no message})"
             ;;
@@ -250,12 +250,12 @@ elif [ -e "/sys/class/net/$device" ]; then
     # An answer that could not be read is a failure of the read, the others
     # are NetworkManager's state.
     case $status in
-        "$READ_FAILED") say_why "the kernel's view of $device is shown: $notice" ;;
+        "$FAILED") say_why "the kernel's view of $device is shown: $notice" ;;
         *) say_why "notice: the kernel's view of $device is shown: $notice" ;;
     esac
 else
     write_unknown "ネットワークアダプタ $device が見つかりません。"
-    if [ "$status" -eq "$READ_FAILED" ]; then
+    if [ "$status" -eq "$FAILED" ]; then
         read_command_error
         fail "reading $device from NetworkManager failed (${command_error:-no message}), and the kernel does not know it"
     fi

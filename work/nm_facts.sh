@@ -71,7 +71,7 @@ state_label() {
 # line, whatever a name holds), and a value that is not what its field
 # holds (an address, a prefix, a UUID, a state) is dropped, not kept. Fails
 # with the read's status when NetworkManager gives no answer (NOT_RUNNING,
-# NOT_FOUND: no such device, TIMED_OUT: no answer in time, READ_FAILED: an answer
+# NOT_FOUND: no such device, TIMED_OUT: no answer in time, FAILED: an answer
 # that could not be read). A second argument bounds the read in seconds
 # instead of READ_BOUND. Sets ipv4, octet and dns_server too.
 read_device_facts() {

@@ -87,8 +87,8 @@ Faults& faults()
 
 } // namespace
 
-#define TOLVARA_FAULT(name, ...)                                                                                      \
-    if (faults().fails(#name, __builtin_return_address(0))) {                                                                                       \
+#define TOLVARA_FAULT(name, ...)                                                                                       \
+    if (faults().fails(#name, __builtin_return_address(0))) {                                                          \
         return -ENOMEM;                                                                                                \
     }                                                                                                                  \
     return __real_##name(__VA_ARGS__)

@@ -20,163 +20,6 @@ std::string errorText(int negativeErrno)
     return std::strerror(-negativeErrno);
 }
 
-// A variant holding a string, an object path or a number, as text; other
-// types are skipped and leave TEXT empty. False on a malformed message.
-bool readScalarVariant(sd_bus_message* message, std::string& text, std::optional<std::uint32_t>* number = nullptr)
-{
-    char type = 0;
-    const char* contents = nullptr;
-    if (sd_bus_message_peek_type(message, &type, &contents) < 0 || type != SD_BUS_TYPE_VARIANT) {
-        return false;
-    }
-    const std::string_view signature = contents ? contents : "";
-    if (signature == "s" || signature == "o") {
-        const char* value = nullptr;
-        if (sd_bus_message_read(message, "v", signature == "s" ? "s" : "o", &value) < 0) {
-            return false;
-        }
-        text = value;
-        return true;
-    }
-    if (signature == "u") {
-        std::uint32_t value = 0;
-        if (sd_bus_message_read(message, "v", "u", &value) < 0) {
-            return false;
-        }
-        text = std::to_string(value);
-        if (number) {
-            *number = value;
-        }
-        return true;
-    }
-    return sd_bus_message_skip(message, "v") >= 0;
-}
-
-bool readArrayOf(sd_bus_message* message, char elementType, const void** data, std::size_t* size)
-{
-    return sd_bus_message_read_array(message, elementType, data, size) >= 0;
-}
-
-// An array of dictionary entries whose signature is ENTRY ("sv",
-// "sa{sv}"): for each, reads its key and hands it to readRest, which reads
-// the rest of the entry. False on a malformed message.
-template <typename ReadRest>
-bool readEntries(sd_bus_message* message, const char* entry, ReadRest&& readRest)
-{
-    const std::string array = std::string("{") + entry + "}";
-    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, array.c_str()) < 0) {
-        return false;
-    }
-    while (true) {
-        const int entered = sd_bus_message_enter_container(message, SD_BUS_TYPE_DICT_ENTRY, entry);
-        if (entered < 0) {
-            return false;
-        }
-        if (entered == 0) {
-            break;
-        }
-        const char* key = nullptr;
-        if (sd_bus_message_read(message, "s", &key) < 0 || !readRest(std::string(key)) ||
-            sd_bus_message_exit_container(message) < 0) {
-            return false;
-        }
-    }
-    return sd_bus_message_exit_container(message) >= 0;
-}
-
-// An a{sv} whose values are strings or numbers, as text.
-bool readStrings(sd_bus_message* message, Strings& strings)
-{
-    return readEntries(message, "sv", [&](std::string key) {
-        std::string text;
-        if (!readScalarVariant(message, text)) {
-            return false;
-        }
-        strings.emplace(std::move(key), std::move(text));
-        return true;
-    });
-}
-
-// The inside of a variant of signature aa{sv}: records of scalar members.
-bool readRecords(sd_bus_message* message, Fields& records)
-{
-    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "a{sv}") < 0) {
-        return false;
-    }
-    while (sd_bus_message_at_end(message, false) == 0) {
-        if (!readStrings(message, records.emplace_back())) {
-            return false;
-        }
-    }
-    return sd_bus_message_exit_container(message) >= 0;
-}
-
-// The inside of a variant of signature as.
-bool readTexts(sd_bus_message* message, std::vector<std::string>& texts)
-{
-    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "s") < 0) {
-        return false;
-    }
-    const char* text = nullptr;
-    int r = 0;
-    while ((r = sd_bus_message_read(message, "s", &text)) > 0) {
-        texts.emplace_back(text);
-    }
-    return r >= 0 && sd_bus_message_exit_container(message) >= 0;
-}
-
-// One property's variant, by its signature, into VALUE.
-bool readValue(sd_bus_message* message, Value& value)
-{
-    char type = 0;
-    const char* contents = nullptr;
-    if (sd_bus_message_peek_type(message, &type, &contents) < 0 || type != SD_BUS_TYPE_VARIANT) {
-        return false;
-    }
-    const std::string_view signature = contents ? contents : "";
-    const bool container =
-        signature == "au" || signature == "ay" || signature == "aa{sv}" || signature == "a{sv}" || signature == "as";
-    if (!container) {
-        return readScalarVariant(message, value.text, &value.number);
-    }
-    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_VARIANT, contents) < 0) {
-        return false;
-    }
-    bool read = false;
-    if (signature == "au" || signature == "ay") {
-        const void* data = nullptr;
-        std::size_t size = 0;
-        read = readArrayOf(message, signature[1], &data, &size);
-        if (read && signature == "au") {
-            const auto* numbers = static_cast<const std::uint32_t*>(data);
-            value.numbers.assign(numbers, numbers + size / sizeof(std::uint32_t));
-        } else if (read) {
-            const auto* bytes = static_cast<const std::uint8_t*>(data);
-            value.bytes.assign(bytes, bytes + size);
-        }
-    } else if (signature == "as") {
-        read = readTexts(message, value.texts);
-    } else if (signature == "aa{sv}") {
-        read = readRecords(message, value.records);
-    } else {
-        read = readStrings(message, value.strings);
-    }
-    return read && sd_bus_message_exit_container(message) >= 0;
-}
-
-// An a{sv} into PROPERTIES, each key after PREFIX.
-bool readDictionary(sd_bus_message* message, Properties& properties, std::string_view prefix)
-{
-    return readEntries(message, "sv", [&](const std::string& key) {
-        Value value;
-        if (!readValue(message, value)) {
-            return false;
-        }
-        properties.insert_or_assign(std::string(prefix) + key, std::move(value));
-        return true;
-    });
-}
-
 int onReply(sd_bus_message* reply, void* userdata, sd_bus_error* /*unused*/)
 {
     auto* pending = static_cast<Pending*>(userdata);
@@ -205,17 +48,18 @@ Bus::~Bus()
     sd_bus_flush_close_unref(bus_);
 }
 
-std::variant<std::unique_ptr<Bus>, ReadError> Bus::connect(std::uint64_t timeoutMicroseconds)
+std::optional<Error> Bus::connect(std::uint64_t timeoutMicroseconds, std::unique_ptr<Bus>& connected)
 {
     sd_bus* bus = nullptr;
     const int opened = sd_bus_open_system(&bus);
     if (opened < 0) {
-        return ReadError{Failure::NotRunning,
-                         "Error: NetworkManager is not running: the system bus cannot be reached (" +
-                             errorText(opened) + ")."};
+        return Error{Failure::NotRunning,
+                     "Error: NetworkManager is not running: the system bus cannot be reached (" + errorText(opened) +
+                         ")."};
     }
     sd_bus_set_method_call_timeout(bus, timeoutMicroseconds);
-    return std::unique_ptr<Bus>(new Bus(bus, timeoutMicroseconds));
+    connected.reset(new Bus(bus, timeoutMicroseconds));
+    return std::nullopt;
 }
 
 int Bus::send(const Call& call, Pending& pending, sd_bus_slot** slot)
@@ -248,7 +92,7 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
     std::vector<sd_bus_slot*> slots(calls.size(), nullptr);
     std::vector<Clock::time_point> deadlines(calls.size());
     std::size_t left = 0;
-    auto fail = [&](std::size_t index, const char* name, const std::string& message) {
+    auto fail = [&](std::size_t index, std::string_view name, const std::string& message) {
         answers[index].state = Answer::State::Error;
         answers[index].errorName = name;
         answers[index].errorMessage = message;
@@ -269,7 +113,7 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
             deadlines[next] = sent + std::chrono::microseconds(timeout);
             const int result = send(calls[next], pending[next], &slots[next]);
             if (result < 0) {
-                fail(next, "org.freedesktop.DBus.Error.Failed", errorText(result));
+                fail(next, failed, errorText(result));
             } else {
                 ++left;
             }
@@ -296,7 +140,7 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
             }
             if (deadlines[index] <= now) {
                 slots[index] = sd_bus_slot_unref(slots[index]);
-                fail(index, "org.freedesktop.DBus.Error.Timeout", "Connection timed out");
+                fail(index, timeout, "Connection timed out");
                 answers[index].waitedMicroseconds = static_cast<std::uint64_t>(
                     std::chrono::duration_cast<std::chrono::microseconds>(now - pending[index].sent).count());
                 --left;
@@ -314,7 +158,7 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
     }
     for (std::size_t index = 0; index < answers.size(); ++index) {
         if (!calls[index].path.empty() && !answers[index].asked()) {
-            fail(index, disconnectedError, errorText(-ECONNRESET));
+            fail(index, disconnected, errorText(-ECONNRESET));
         }
     }
     for (sd_bus_slot* slot : slots) {
@@ -325,7 +169,7 @@ std::vector<Answer> Bus::ask(const std::vector<Call>& calls)
 
 Call getAll(std::string path, std::string interface)
 {
-    return Call{std::move(path), "org.freedesktop.DBus.Properties", "GetAll",
+    return Call{std::move(path), propertiesInterface, "GetAll",
                 [interface = std::move(interface)](sd_bus_message* message) {
                     return sd_bus_message_append(message, "s", interface.c_str());
                 }};
@@ -333,7 +177,7 @@ Call getAll(std::string path, std::string interface)
 
 Call get(std::string path, std::string interface, std::string property)
 {
-    return Call{std::move(path), "org.freedesktop.DBus.Properties", "Get",
+    return Call{std::move(path), propertiesInterface, "Get",
                 [interface = std::move(interface), property = std::move(property)](sd_bus_message* message) {
                     return sd_bus_message_append(message, "ss", interface.c_str(), property.c_str());
                 }};
@@ -341,60 +185,35 @@ Call get(std::string path, std::string interface, std::string property)
 
 bool objectGone(const Answer& answer)
 {
-    return answer.failed() &&
-        (answer.errorName == "org.freedesktop.DBus.Error.UnknownObject" ||
-         answer.errorName == "org.freedesktop.DBus.Error.UnknownMethod");
+    return answer.failed() && (answer.errorName == unknownObject || answer.errorName == unknownMethod);
 }
 
-ReadError failureOf(const Answer& answer, std::string_view name, std::uint64_t timeoutMicroseconds)
+Error failureOf(const Answer& answer, std::string_view name, std::uint64_t timeoutMicroseconds)
 {
     const std::string_view error = answer.errorName;
-    if (error == "org.freedesktop.DBus.Error.ServiceUnknown" || error == "org.freedesktop.DBus.Error.NameHasNoOwner") {
-        return ReadError{Failure::NotRunning, "Error: NetworkManager is not running."};
+    if (error == serviceUnknown || error == nameHasNoOwner) {
+        return Error{Failure::NotRunning, "Error: NetworkManager is not running."};
     }
     // The bus answers NoReply for a call whose callee left the bus before
     // it answered (NetworkManager ended or restarted), and sd-bus for a call
     // whose timeout passed: only the time tells them apart.
     const bool answeredEarly = answer.waitedMicroseconds < timeoutMicroseconds - timeoutMicroseconds / 10;
-    if ((error == "org.freedesktop.DBus.Error.NoReply" && answeredEarly) || error == disconnectedError) {
-        return ReadError{Failure::NotRunning,
-                         "Error: NetworkManager stopped before it answered (" + answer.errorMessage + ")."};
+    if ((error == noReply && answeredEarly) || error == disconnected) {
+        return Error{Failure::NotRunning,
+                     "Error: NetworkManager stopped before it answered (" + answer.errorMessage + ")."};
     }
-    if (error == "org.freedesktop.DBus.Error.NoReply" || error == "org.freedesktop.DBus.Error.Timeout" ||
-        error == "org.freedesktop.DBus.Error.TimedOut") {
-        return ReadError{Failure::TimedOut,
-                         "Error: NetworkManager did not answer within " + std::to_string(timeoutMicroseconds / 1000) +
-                             " ms."};
+    if (error == noReply || error == timeout || error == timedOut) {
+        return Error{Failure::TimedOut,
+                     "Error: NetworkManager did not answer within " + std::to_string(timeoutMicroseconds / 1000) +
+                         " ms."};
     }
-    if (error == "org.freedesktop.NetworkManager.UnknownDevice") {
-        return ReadError{Failure::NotFound, "Error: Device '" + std::string(name) + "' not found."};
+    if (error == unknownDevice) {
+        return Error{Failure::NotFound, "Error: Device '" + std::string(name) + "' not found."};
     }
     if (error == "org.freedesktop.NetworkManager.Settings.InvalidConnection" || objectGone(answer)) {
-        return ReadError{Failure::NotFound,
-                         "Error: '" + std::string(name) + "' is gone (" + answer.errorMessage + ")."};
+        return Error{Failure::NotFound, "Error: '" + std::string(name) + "' is gone (" + answer.errorMessage + ")."};
     }
-    return ReadError{Failure::Other, "Error: " + answer.errorName + ": " + answer.errorMessage};
-}
-
-bool readProperties(sd_bus_message* reply, Properties& properties)
-{
-    return readDictionary(reply, properties, "");
-}
-
-bool readProperty(sd_bus_message* reply, const std::string& name, Properties& properties)
-{
-    Value value;
-    if (!readValue(reply, value)) {
-        return false;
-    }
-    properties.insert_or_assign(name, std::move(value));
-    return true;
-}
-
-bool readSettings(sd_bus_message* reply, Properties& settings)
-{
-    return readEntries(reply, "sa{sv}",
-                       [&](const std::string& setting) { return readDictionary(reply, settings, setting + "."); });
+    return Error{Failure::Other, "Error: " + answer.errorName + ": " + answer.errorMessage};
 }
 
 } // namespace nm

@@ -1,35 +1,23 @@
-// NetworkManager's D-Bus interface as the reader asks it: one connection to
-// the system bus, calls sent together and answered together (a batch costs
-// one round trip however many calls it holds), and the answers' property
-// dictionaries read into plain values.
+// NetworkManager's D-Bus interface as the reader and the writer ask it: one
+// connection to the system bus, and calls sent together and answered
+// together (a batch costs one round trip however many calls it holds), each
+// within its bound.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include <systemd/sd-bus.h>
 
-#include "exit_status.h"
+#include "nm_error.h"
+#include "nm_names.h"
 
 namespace nm {
-
-inline constexpr const char* service = "org.freedesktop.NetworkManager";
-inline constexpr const char* managerPath = "/org/freedesktop/NetworkManager";
-inline constexpr const char* settingsPath = "/org/freedesktop/NetworkManager/Settings";
-
-// A failed read: its status (Failure, exit_status.h) and the line said on
-// standard error.
-struct ReadError {
-    Failure failure;
-    std::string message;
-};
 
 struct MessageUnref {
     void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
@@ -64,18 +52,14 @@ struct Answer {
     bool failed() const { return state == State::Error; }
 };
 
-// The error an answer holds when the connection to the bus was lost with
-// the call unanswered.
-inline constexpr const char* disconnectedError = "org.freedesktop.DBus.Error.Disconnected";
-
 // A call sent and waiting for its answer (nm_bus.cpp).
 struct Pending;
 
 class Bus {
 public:
-    // Connects to the system bus; every call then waits at most
+    // Connects to the system bus as BUS; every call then waits at most
     // timeoutMicroseconds for its answer.
-    static std::variant<std::unique_ptr<Bus>, ReadError> connect(std::uint64_t timeoutMicroseconds);
+    static std::optional<Error> connect(std::uint64_t timeoutMicroseconds, std::unique_ptr<Bus>& bus);
     ~Bus();
     Bus(const Bus&) = delete;
     Bus& operator=(const Bus&) = delete;
@@ -105,31 +89,9 @@ Call get(std::string path, std::string interface, std::string property);
 // or replaced since its path was read).
 bool objectGone(const Answer& answer);
 
-// The failure an error answer stands for; NAME is what the call looked
-// for, for the message (a device's name, a profile's UUID).
-ReadError failureOf(const Answer& answer, std::string_view name, std::uint64_t timeoutMicroseconds);
-
-// A value of a property dictionary as the reader uses it.
-using Strings = std::map<std::string, std::string, std::less<>>;
-using Fields = std::vector<Strings>;
-struct Value {
-    std::string text; // s, o
-    std::optional<std::uint32_t> number; // u
-    std::vector<std::uint32_t> numbers; // au
-    Fields records; // aa{sv} of s and u members, u written in decimal
-    std::vector<std::uint8_t> bytes; // ay
-    std::vector<std::string> texts; // as
-    Strings strings; // a{sv} of strings
-};
-using Properties = std::map<std::string, Value, std::less<>>;
-
-// Reads the a{sv} of a GetAll reply, or the v of a Get reply as the
-// property NAME; values of other types are skipped. False when the reply
-// is not what it should be.
-bool readProperties(sd_bus_message* reply, Properties& properties);
-bool readProperty(sd_bus_message* reply, const std::string& name, Properties& properties);
-
-// Reads the a{sa{sv}} of a profile's GetSettings reply as "setting.key".
-bool readSettings(sd_bus_message* reply, Properties& settings);
+// The failure an error answer stands for, in nmcli's words where nmcli has
+// them; NAME is what the call looked for, for the message (a device's name,
+// a profile's UUID).
+Error failureOf(const Answer& answer, std::string_view name, std::uint64_t timeoutMicroseconds);
 
 } // namespace nm

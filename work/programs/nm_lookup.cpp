@@ -1,55 +1,13 @@
 #include "nm_lookup.h"
 
-#include "printed_text.h"
+#include "nm_error.h"
 
 namespace nm {
-
-ReadError malformed(std::string_view what)
-{
-    return ReadError{Failure::Other,
-                     "Error: NetworkManager's answer to " + std::string(what) + " is not what it should be."};
-}
-
-bool readPath(const Answer& answer, std::string& path)
-{
-    const char* value = nullptr;
-    if (sd_bus_message_read(answer.reply.get(), "o", &value) < 0) {
-        return false;
-    }
-    path = value;
-    return true;
-}
-
-bool readPaths(const Answer& answer, std::vector<std::string>& paths)
-{
-    if (sd_bus_message_enter_container(answer.reply.get(), SD_BUS_TYPE_ARRAY, "o") < 0) {
-        return false;
-    }
-    const char* path = nullptr;
-    int read = 0;
-    while ((read = sd_bus_message_read(answer.reply.get(), "o", &path)) > 0) {
-        paths.emplace_back(path);
-    }
-    return read == 0;
-}
-
-const std::string& textOf(const Properties& properties, std::string_view key)
-{
-    static const std::string none;
-    const auto found = properties.find(key);
-    return found == properties.end() ? none : found->second.text;
-}
-
-std::uint32_t numberOf(const Properties& properties, std::string_view key)
-{
-    const auto found = properties.find(key);
-    return found == properties.end() || !found->second.number ? 0 : *found->second.number;
-}
 
 namespace {
 
 // Reads the properties of the device at PATH, NAME in a failure's message.
-std::optional<ReadError> readDevice(Bus& bus, const std::string& path, const std::string& name, Properties& device)
+std::optional<Error> readDevice(Bus& bus, const std::string& path, const std::string& name, Properties& device)
 {
     const auto all = bus.ask({getAll(path, deviceInterface)});
     if (all[0].failed()) {
@@ -63,12 +21,12 @@ std::optional<ReadError> readDevice(Bus& bus, const std::string& path, const std
 
 } // namespace
 
-std::optional<ReadError> findDevice(Bus& bus, const std::string& name, std::string& path, Properties& device)
+std::optional<Error> findDevice(Bus& bus, const std::string& name, std::string& path, Properties& device)
 {
     const auto found = bus.ask({Call{managerPath, service, "GetDeviceByIpIface", [&name](sd_bus_message* m) {
                                          return sd_bus_message_append(m, "s", name.c_str());
                                      }}});
-    if (found[0].failed() && found[0].errorName != "org.freedesktop.NetworkManager.UnknownDevice") {
+    if (found[0].failed() && found[0].errorName != unknownDevice) {
         return failureOf(found[0], name, bus.timeoutMicroseconds());
     }
     if (!found[0].failed()) {
@@ -115,7 +73,7 @@ std::optional<ReadError> findDevice(Bus& bus, const std::string& name, std::stri
         path = paths[i];
         return readDevice(bus, path, name, device);
     }
-    return ReadError{Failure::NotFound, "Error: Device '" + visibleText(name) + "' not found."};
+    return Error{Failure::NotFound, "Error: Device '" + name + "' not found."};
 }
 
 } // namespace nm

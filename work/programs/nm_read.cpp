@@ -52,6 +52,7 @@
 #include "device_words.h"
 #include "nm_bus.h"
 #include "nm_lookup.h"
+#include "nm_properties.h"
 #include "udev_names.h"
 #include "printed_text.h"
 #include "seconds.h"
@@ -62,12 +63,13 @@ using nm::Answer;
 using nm::Bus;
 using nm::Call;
 using nm::deviceInterface;
+using nm::Error;
 using nm::Failure;
+using nm::failWith;
 using nm::findDevice;
 using nm::malformed;
 using nm::numberOf;
 using nm::Properties;
-using nm::ReadError;
 using nm::readPath;
 using nm::readPaths;
 using nm::textOf;
@@ -75,40 +77,34 @@ using nm::visibleText;
 
 constexpr unsigned long defaultMilliseconds = 10000;
 
-int failWith(const ReadError& error)
-{
-    std::fprintf(stderr, "%s\n", error.message.c_str());
-    return static_cast<int>(error.failure);
-}
-
 bool isObject(const std::string& path)
 {
     return !path.empty() && path != "/";
 }
 
-// Reads a property answer into PROPERTIES; an object that is gone leaves
-// them empty. Sets ERROR on any other failure.
-bool take(const Answer& answer, std::string_view what, const Bus& bus, Properties& properties,
-          std::optional<ReadError>& error, const std::string* single = nullptr)
+// Reads a property answer into PROPERTIES (the one property SINGLE, or
+// all); a call not made, and an object that is gone, leave them empty.
+std::optional<Error> take(const Answer& answer, std::string_view what, const Bus& bus, Properties& properties,
+                          const std::string* single = nullptr)
 {
     if (!answer.asked()) {
-        return true;
+        return std::nullopt;
     }
     if (answer.failed()) {
         // A secondary object (a device's addresses, its lease) that is gone
         // by the time it is asked for was being replaced: the device has
         // none this moment.
-        if (!nm::objectGone(answer)) {
-            error = nm::failureOf(answer, what, bus.timeoutMicroseconds());
+        if (nm::objectGone(answer)) {
+            return std::nullopt;
         }
-        return !error;
+        return nm::failureOf(answer, what, bus.timeoutMicroseconds());
     }
     const bool read = single ? nm::readProperty(answer.reply.get(), *single, properties)
                              : nm::readProperties(answer.reply.get(), properties);
     if (!read) {
-        error = malformed(what);
+        return malformed(what);
     }
-    return read;
+    return std::nullopt;
 }
 
 // CALL when it is wanted, else one that is not made (Bus::ask).
@@ -170,36 +166,31 @@ int showDevice(Bus& bus, const std::string& name)
     if (const auto error = findDevice(bus, name, path, device)) {
         return failWith(*error);
     }
-    std::optional<ReadError> error;
     const std::uint32_t type = numberOf(device, "DeviceType");
     const std::string& active = textOf(device, "ActiveConnection");
     const std::string& ip4 = textOf(device, "Ip4Config");
     const std::string& dhcp4 = textOf(device, "Dhcp4Config");
     std::vector<Call> calls;
     const std::size_t genericAt =
-        add(calls,
-            when(type == nm::deviceTypeGeneric,
-                 nm::get(path, std::string(deviceInterface) + ".Generic", "TypeDescription")));
-    const std::size_t activeAt =
-        add(calls, when(isObject(active), nm::getAll(active, "org.freedesktop.NetworkManager.Connection.Active")));
-    const std::size_t ip4At =
-        add(calls, when(isObject(ip4), nm::getAll(ip4, "org.freedesktop.NetworkManager.IP4Config")));
-    const std::size_t dhcpAt =
-        add(calls, when(isObject(dhcp4), nm::get(dhcp4, "org.freedesktop.NetworkManager.DHCP4Config", "Options")));
+        add(calls, when(type == nm::deviceTypeGeneric, nm::get(path, nm::genericDeviceInterface, "TypeDescription")));
+    const std::size_t activeAt = add(calls, when(isObject(active), nm::getAll(active, nm::activeInterface)));
+    const std::size_t ip4At = add(calls, when(isObject(ip4), nm::getAll(ip4, nm::ip4ConfigInterface)));
+    const std::size_t dhcpAt = add(calls, when(isObject(dhcp4), nm::get(dhcp4, nm::dhcp4ConfigInterface, "Options")));
     const auto answers = bus.ask(calls);
     Properties generic, connection, addresses, lease;
     const std::string description = "TypeDescription";
     const std::string options = "Options";
-    if (!take(answers[genericAt], name, bus, generic, error, &description) ||
-        !take(answers[activeAt], name, bus, connection, error) || !take(answers[ip4At], name, bus, addresses, error) ||
-        !take(answers[dhcpAt], name, bus, lease, error, &options)) {
-        return failWith(*error);
+    for (const auto& error :
+         {take(answers[genericAt], name, bus, generic, &description), take(answers[activeAt], name, bus, connection),
+          take(answers[ip4At], name, bus, addresses), take(answers[dhcpAt], name, bus, lease, &options)}) {
+        if (error) {
+            return failWith(*error);
+        }
     }
     Properties settings;
     const std::string& profile = textOf(connection, "Connection");
     if (isObject(profile)) {
-        const auto answer =
-            bus.ask({Call{profile, "org.freedesktop.NetworkManager.Settings.Connection", "GetSettings", {}}});
+        const auto answer = bus.ask({Call{profile, nm::profileInterface, "GetSettings", {}}});
         if (answer[0].failed() && !nm::objectGone(answer[0])) {
             return failWith(nm::failureOf(answer[0], name, bus.timeoutMicroseconds()));
         }
@@ -261,7 +252,7 @@ int showDevice(Bus& bus, const std::string& name)
 // Leaves in PATHS the devices NetworkManager manages: one small answer a
 // device (its state) where the whole of each would cost several times as
 // much, on a machine whose containers leave hundreds of unmanaged veths.
-std::optional<ReadError> keepManaged(Bus& bus, std::vector<std::string>& paths)
+std::optional<Error> keepManaged(Bus& bus, std::vector<std::string>& paths)
 {
     std::vector<Call> calls;
     for (const auto& device : paths) {
@@ -270,10 +261,9 @@ std::optional<ReadError> keepManaged(Bus& bus, std::vector<std::string>& paths)
     const auto answers = bus.ask(calls);
     const std::string state = "State";
     std::vector<std::string> managed;
-    std::optional<ReadError> error;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         Properties device;
-        if (!take(answers[i], "the device list", bus, device, error, &state)) {
+        if (auto error = take(answers[i], "the device list", bus, device, &state)) {
             return error;
         }
         if (!device.empty() && numberOf(device, "State") != nm::stateUnmanaged) {
@@ -312,11 +302,10 @@ int listDevices(Bus& bus, bool managedOnly)
     }
     const auto answers = bus.ask(calls);
     std::vector<Properties> devices(paths.size());
-    std::optional<ReadError> error;
     std::vector<Call> details;
     std::vector<std::pair<std::size_t, std::size_t>> genericAt, activeAt, controllerAt;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (!take(answers[i], "the device list", bus, devices[i], error)) {
+        if (const auto error = take(answers[i], "the device list", bus, devices[i])) {
             return failWith(*error);
         }
         if (numberOf(devices[i], "DeviceType") == nm::deviceTypeGeneric) {
@@ -325,12 +314,10 @@ int listDevices(Bus& bus, bool managedOnly)
         }
         const std::string& active = textOf(devices[i], "ActiveConnection");
         if (numberOf(devices[i], "State") == nm::stateActivated && isObject(active)) {
-            activeAt.emplace_back(
-                i, add(details, nm::get(active, "org.freedesktop.NetworkManager.Connection.Active", "StateFlags")));
+            activeAt.emplace_back(i, add(details, nm::get(active, nm::activeInterface, "StateFlags")));
         }
         if (managedOnly && isObject(active)) {
-            controllerAt.emplace_back(
-                i, add(details, nm::get(active, "org.freedesktop.NetworkManager.Connection.Active", "Master")));
+            controllerAt.emplace_back(i, add(details, nm::get(active, nm::activeInterface, "Master")));
         }
     }
     const auto more = bus.ask(details);
@@ -338,12 +325,12 @@ int listDevices(Bus& bus, bool managedOnly)
     const std::string description = "TypeDescription";
     const std::string flags = "StateFlags";
     for (const auto& [device, at] : genericAt) {
-        if (!take(more[at], "the device list", bus, extra[device], error, &description)) {
+        if (const auto error = take(more[at], "the device list", bus, extra[device], &description)) {
             return failWith(*error);
         }
     }
     for (const auto& [device, at] : activeAt) {
-        if (!take(more[at], "the device list", bus, extra[device], error, &flags)) {
+        if (const auto error = take(more[at], "the device list", bus, extra[device], &flags)) {
             return failWith(*error);
         }
     }
@@ -352,10 +339,10 @@ int listDevices(Bus& bus, bool managedOnly)
     // the list, which would show a port as a device of its own.
     const std::string controller = "Master";
     for (const auto& [device, at] : controllerAt) {
-        if (more[at].failed() && more[at].errorName == "org.freedesktop.DBus.Error.InvalidArgs") {
+        if (more[at].failed() && more[at].errorName == nm::invalidArgs) {
             continue;
         }
-        if (!take(more[at], "the device list", bus, extra[device], error, &controller)) {
+        if (const auto error = take(more[at], "the device list", bus, extra[device], &controller)) {
             return failWith(*error);
         }
     }
@@ -422,19 +409,16 @@ std::optional<std::string> profileField(const Properties& settings, std::string_
 int showProfile(Bus& bus, const std::string& uuid, std::string_view fields)
 {
     const auto found =
-        bus.ask({Call{nm::settingsPath, "org.freedesktop.NetworkManager.Settings", "GetConnectionByUuid",
+        bus.ask({Call{nm::settingsPath, nm::settingsInterface, "GetConnectionByUuid",
                       [&uuid](sd_bus_message* m) { return sd_bus_message_append(m, "s", uuid.c_str()); }}});
     if (found[0].failed()) {
-        if (found[0].errorName == "org.freedesktop.NetworkManager.Settings.InvalidConnection") {
-            return failWith(ReadError{Failure::NotFound, "Error: " + uuid + " - no such connection profile."});
-        }
         return failWith(nm::failureOf(found[0], uuid, bus.timeoutMicroseconds()));
     }
     std::string path;
     if (!readPath(found[0], path)) {
         return failWith(malformed("GetConnectionByUuid"));
     }
-    const auto answer = bus.ask({Call{path, "org.freedesktop.NetworkManager.Settings.Connection", "GetSettings", {}}});
+    const auto answer = bus.ask({Call{path, nm::profileInterface, "GetSettings", {}}});
     if (answer[0].failed()) {
         return failWith(nm::failureOf(answer[0], uuid, bus.timeoutMicroseconds()));
     }
@@ -495,10 +479,11 @@ int main(int argc, char** argv)
     std::vector<std::string> words(argv + 1, argv + argc);
     unsigned long milliseconds = defaultMilliseconds;
     if (words.size() >= 2 && words[0] == "--timeout") {
-        milliseconds = parseMilliseconds(words[1]);
-        if (milliseconds == 0) {
+        const auto bound = parseMilliseconds(words[1]);
+        if (!bound || *bound == 0) {
             return usage();
         }
+        milliseconds = *bound;
         words.erase(words.begin(), words.begin() + 2);
     }
     const auto mode = words.empty() ? std::string() : words[0];
@@ -509,11 +494,11 @@ int main(int argc, char** argv)
     if (!wellFormed) {
         return usage();
     }
-    auto connected = Bus::connect(static_cast<std::uint64_t>(milliseconds) * 1000);
-    if (auto* error = std::get_if<ReadError>(&connected)) {
+    std::unique_ptr<Bus> connected;
+    if (const auto error = Bus::connect(static_cast<std::uint64_t>(milliseconds) * 1000, connected)) {
         return failWith(*error);
     }
-    Bus& bus = *std::get<std::unique_ptr<Bus>>(connected);
+    Bus& bus = *connected;
     if (mode == "devices") {
         return listDevices(bus, managedOnly);
     }

@@ -61,7 +61,7 @@
 
 #include "nm_bus.h"
 #include "nm_lookup.h"
-#include "printed_text.h"
+#include "nm_properties.h"
 #include "seconds.h"
 
 namespace {
@@ -69,25 +69,14 @@ namespace {
 using nm::Answer;
 using nm::Bus;
 using nm::Call;
+using nm::Error;
 using nm::Failure;
+using nm::failWith;
+using nm::profileInterface;
 using nm::Properties;
-using nm::ReadError;
+using nm::saveToDisk;
 
-constexpr const char* settingsInterface = "org.freedesktop.NetworkManager.Settings";
-constexpr const char* profileInterface = "org.freedesktop.NetworkManager.Settings.Connection";
-constexpr const char* activeInterface = "org.freedesktop.NetworkManager.Connection.Active";
-// Update2's and AddConnection2's flag: the profile is written to disk.
-constexpr std::uint32_t saveToDisk = 0x1;
-// An activation's states (NMActiveConnectionState).
-constexpr std::uint32_t activated = 2;
-constexpr std::uint32_t deactivated = 4;
 constexpr auto activationPoll = std::chrono::milliseconds(50);
-
-int failWith(const ReadError& error)
-{
-    std::fprintf(stderr, "%s\n", nm::visibleText(error.message).c_str());
-    return static_cast<int>(error.failure);
-}
 
 // Prints the step about to be made, at once: the caller may end the
 // program while the step waits.
@@ -490,15 +479,6 @@ struct Options {
     std::uint64_t waitMilliseconds = 8000;
 };
 
-// NetworkManager's answers that a reapply cannot be made for this change
-// (the profile changed in a way the device cannot take while it runs),
-// that the device's applied profile changed since it was read, and that
-// the device runs none.
-constexpr std::string_view cannotReapply = "org.freedesktop.NetworkManager.Device.IncompatibleConnection";
-constexpr std::string_view appliedChanged = "org.freedesktop.NetworkManager.Device.VersionIdMismatch";
-// The device runs no profile.
-constexpr std::string_view notActive = "org.freedesktop.NetworkManager.Device.NotActive";
-
 // Reads the t of a Get reply's variant; false when it is another type.
 bool readUnsigned64(sd_bus_message* reply, std::uint64_t& value)
 {
@@ -513,19 +493,16 @@ public:
     // profile the device runs: this one, none, or another, which fails
     // before anything changed. Their paths, the profile's settings and
     // its version (where NetworkManager has one) are kept for the change.
-    std::optional<ReadError> find(const std::string& device, const std::string& uuid)
+    std::optional<Error> find(const std::string& device, const std::string& uuid)
     {
         device_ = device;
         uuid_ = uuid;
         const auto found =
             bus_.ask({Call{nm::managerPath, nm::service, "GetDeviceByIpIface",
                            [&device](sd_bus_message* m) { return sd_bus_message_append(m, "s", device.c_str()); }},
-                      Call{nm::settingsPath, settingsInterface, "GetConnectionByUuid",
+                      Call{nm::settingsPath, nm::settingsInterface, "GetConnectionByUuid",
                            [&uuid](sd_bus_message* m) { return sd_bus_message_append(m, "s", uuid.c_str()); }}});
         if (found[1].failed()) {
-            if (found[1].errorName == "org.freedesktop.NetworkManager.Settings.InvalidConnection") {
-                return ReadError{Failure::NotFound, "Error: " + uuid + " - no such connection profile."};
-            }
             return nm::failureOf(found[1], uuid, bus_.timeoutMicroseconds());
         }
         if (!nm::readPath(found[1], profilePath_)) {
@@ -566,7 +543,7 @@ public:
     // Saves the profile with IPV4 as its IPv4 settings, refused where it
     // changed since it was read (NetworkManager 1.44 on), and reads it back:
     // a change NetworkManager dropped fails.
-    std::optional<ReadError> modify(const Ipv4& ipv4)
+    std::optional<Error> modify(const Ipv4& ipv4)
     {
         step("modify");
         const auto answer =
@@ -582,10 +559,10 @@ public:
                            options_.changeMicroseconds, true}});
         if (answer[0].failed()) {
             if (answer[0].errorMessage.find("version-id") != std::string::npos) {
-                return ReadError{Failure::Other,
-                                 "Error: " + uuid_ +
-                                     " was changed by another program since it was read; nothing was changed (" +
-                                     answer[0].errorMessage + ")."};
+                return Error{Failure::Other,
+                             "Error: " + uuid_ +
+                                 " was changed by another program since it was read; nothing was changed (" +
+                                 answer[0].errorMessage + ")."};
             }
             return nm::failureOf(answer[0], uuid_, options_.changeMicroseconds);
         }
@@ -598,18 +575,17 @@ public:
             return nm::malformed("GetSettings");
         }
         if (!kept(ipv4, saved)) {
-            return ReadError{Failure::Other,
-                             "Error: NetworkManager saved " + uuid_ +
-                                 " without the IPv4 settings sent (its ipv4.method is '" +
-                                 nm::visibleText(nm::textOf(saved, "ipv4.method")) +
-                                 "'): a port of a bridge, bond or team has none of its own."};
+            return Error{
+                Failure::Other,
+                "Error: NetworkManager saved " + uuid_ + " without the IPv4 settings sent (its ipv4.method is '" +
+                    nm::textOf(saved, "ipv4.method") + "'): a port of a bridge, bond or team has none of its own."};
         }
         return std::nullopt;
     }
 
     // Adds a wired profile for DEVICE, named after it, automatic, and saves
     // it; prints "added UUID".
-    std::optional<ReadError> add(const std::string& device)
+    std::optional<Error> add(const std::string& device)
     {
         device_ = device;
         Properties properties;
@@ -618,11 +594,11 @@ public:
         }
         uuid_ = newUuid();
         if (uuid_.empty()) {
-            return ReadError{Failure::Other, "Error: no random UUID could be made for the new profile."};
+            return Error{Failure::Other, "Error: no random UUID could be made for the new profile."};
         }
         step("add");
         const auto answer =
-            bus_.ask({Call{nm::settingsPath, settingsInterface, "AddConnection2",
+            bus_.ask({Call{nm::settingsPath, nm::settingsInterface, "AddConnection2",
                            [&](sd_bus_message* m) {
                                const int r = sd_bus_message_append(
                                    m, "a{sa{sv}}", 3, "connection", 5, "id", "s", device.c_str(), "uuid", "s",
@@ -647,7 +623,7 @@ public:
     // version): one that moved to another profile, or had this one applied
     // again, meanwhile fails. A device that runs none, or cannot take this
     // change while it runs, is activated instead.
-    std::optional<ReadError> apply()
+    std::optional<Error> apply()
     {
         if (!runsProfile_) {
             return activate();
@@ -660,13 +636,13 @@ public:
         if (!reapplied[0].failed()) {
             return std::nullopt;
         }
-        if (reapplied[0].errorName == cannotReapply) {
+        if (reapplied[0].errorName == nm::incompatibleConnection) {
             return activate();
         }
-        if (reapplied[0].errorName == appliedChanged || reapplied[0].errorName == notActive) {
-            return ReadError{Failure::Other,
-                             "Error: what " + device_ + " runs changed since it was read; " + uuid_ +
-                                 " was changed and not applied (" + reapplied[0].errorMessage + ")."};
+        if (reapplied[0].errorName == nm::versionIdMismatch || reapplied[0].errorName == nm::notActive) {
+            return Error{Failure::Other,
+                         "Error: what " + device_ + " runs changed since it was read; " + uuid_ +
+                             " was changed and not applied (" + reapplied[0].errorMessage + ")."};
         }
         return nm::failureOf(reapplied[0], device_, options_.applyMicroseconds);
     }
@@ -682,10 +658,10 @@ private:
     // Sets runsProfile_ and appliedVersion_ from the answer to
     // appliedConnection(): the device runs this profile or none; one that
     // runs another fails before anything changed.
-    std::optional<ReadError> readApplied(const Answer& answer)
+    std::optional<Error> readApplied(const Answer& answer)
     {
         runsProfile_ = false;
-        if (answer.failed() && answer.errorName == notActive) {
+        if (answer.failed() && answer.errorName == nm::notActive) {
             return std::nullopt;
         }
         if (answer.failed()) {
@@ -698,15 +674,15 @@ private:
         }
         const std::string& applied = nm::textOf(settings, "connection.uuid");
         if (applied != uuid_) {
-            return ReadError{Failure::Other,
-                             "Error: " + device_ + " runs another profile (" + nm::visibleText(applied) + ") than " +
-                                 uuid_ + "; nothing was changed."};
+            return Error{Failure::Other,
+                         "Error: " + device_ + " runs another profile (" + applied + ") than " + uuid_ +
+                             "; nothing was changed."};
         }
         runsProfile_ = true;
         return std::nullopt;
     }
 
-    std::optional<ReadError> activate()
+    std::optional<Error> activate()
     {
         step("activate");
         const auto answer =
@@ -726,11 +702,11 @@ private:
     }
 
     // Waits at most --wait for the activation at ACTIVE to be done.
-    std::optional<ReadError> awaitActivation(const std::string& active)
+    std::optional<Error> awaitActivation(const std::string& active)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.waitMilliseconds);
         while (options_.waitMilliseconds > 0) {
-            const auto answer = bus_.ask({nm::get(active, activeInterface, "State")});
+            const auto answer = bus_.ask({nm::get(active, nm::activeInterface, "State")});
             Properties state;
             if (answer[0].failed() && !nm::objectGone(answer[0])) {
                 return nm::failureOf(answer[0], uuid_, bus_.timeoutMicroseconds());
@@ -738,18 +714,18 @@ private:
             if (!answer[0].failed() && !nm::readProperty(answer[0].reply.get(), "State", state)) {
                 return nm::malformed("the activation's state");
             }
-            const std::uint32_t now = answer[0].failed() ? deactivated : nm::numberOf(state, "State");
-            if (now == activated) {
+            const std::uint32_t now = answer[0].failed() ? nm::activationDeactivated : nm::numberOf(state, "State");
+            if (now == nm::activationActivated) {
                 return std::nullopt;
             }
-            if (now >= deactivated) {
-                return ReadError{Failure::ActivationFailed,
-                                 "Error: Connection activation failed: " + uuid_ + " on " + device_ + " ended."};
+            if (now >= nm::activationDeactivated) {
+                return Error{Failure::ActivationFailed,
+                             "Error: Connection activation failed: " + uuid_ + " on " + device_ + " ended."};
             }
             if (std::chrono::steady_clock::now() + activationPoll > deadline) {
-                return ReadError{Failure::ActivationTimedOut,
-                                 "Error: Timeout expired (" + std::to_string(options_.waitMilliseconds / 1000) +
-                                     " seconds)"};
+                return Error{Failure::ActivationTimedOut,
+                             "Error: Timeout expired (" + std::to_string(options_.waitMilliseconds / 1000) +
+                                 " seconds)"};
             }
             std::this_thread::sleep_for(activationPoll);
         }
@@ -783,14 +759,16 @@ int usage()
 bool readOptions(std::vector<std::string>& words, Options& options)
 {
     while (words.size() >= 2 && words[0].rfind("--", 0) == 0) {
-        const std::string& value = words[1];
-        const unsigned long milliseconds = value == "0" ? 0 : parseMilliseconds(value);
-        if (words[0] == "--change-timeout" && milliseconds > 0) {
-            options.changeMicroseconds = milliseconds * 1000ULL;
-        } else if (words[0] == "--apply-timeout" && milliseconds > 0) {
-            options.applyMicroseconds = milliseconds * 1000ULL;
-        } else if (words[0] == "--wait" && (milliseconds > 0 || value == "0")) {
-            options.waitMilliseconds = milliseconds;
+        const auto milliseconds = parseMilliseconds(words[1]);
+        if (!milliseconds) {
+            return false;
+        }
+        if (words[0] == "--change-timeout" && *milliseconds > 0) {
+            options.changeMicroseconds = *milliseconds * 1000ULL;
+        } else if (words[0] == "--apply-timeout" && *milliseconds > 0) {
+            options.applyMicroseconds = *milliseconds * 1000ULL;
+        } else if (words[0] == "--wait") {
+            options.waitMilliseconds = *milliseconds;
         } else {
             return false;
         }
@@ -827,12 +805,12 @@ int main(int argc, char** argv)
     if (!wellFormed) {
         return usage();
     }
-    auto connected = Bus::connect(options.applyMicroseconds);
-    if (auto* error = std::get_if<ReadError>(&connected)) {
+    std::unique_ptr<Bus> connected;
+    if (const auto error = Bus::connect(options.applyMicroseconds, connected)) {
         return failWith(*error);
     }
-    Writer writer(*std::get<std::unique_ptr<Bus>>(connected), options);
-    std::optional<ReadError> error = mode == "add-automatic" ? writer.add(words[1]) : writer.find(words[1], words[2]);
+    Writer writer(*connected, options);
+    std::optional<Error> error = mode == "add-automatic" ? writer.add(words[1]) : writer.find(words[1], words[2]);
     if (!error && mode != "add-automatic") {
         error = writer.modify(ipv4);
     }

@@ -13,26 +13,26 @@ constexpr std::size_t maximumDecimals = 3;
 
 // Whole seconds of one to five digits, optionally a point and one to three
 // decimals.
-unsigned long parseMilliseconds(std::string_view text)
+std::optional<unsigned long> parseMilliseconds(std::string_view text)
 {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view decimals = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
     if (whole.empty() || whole.size() > maximumWholeDigits || decimals.size() > maximumDecimals ||
         (point != std::string_view::npos && decimals.empty())) {
-        return 0;
+        return std::nullopt;
     }
     unsigned long milliseconds = 0;
     for (const char c : whole) {
         if (c < '0' || c > '9') {
-            return 0;
+            return std::nullopt;
         }
         milliseconds = milliseconds * 10 + static_cast<unsigned long>(c - '0');
     }
     std::size_t scaled = 0;
     for (const char c : decimals) {
         if (c < '0' || c > '9') {
-            return 0;
+            return std::nullopt;
         }
         milliseconds = milliseconds * 10 + static_cast<unsigned long>(c - '0');
         ++scaled;
@@ -40,5 +40,8 @@ unsigned long parseMilliseconds(std::string_view text)
     for (; scaled < maximumDecimals; ++scaled) {
         milliseconds *= 10;
     }
-    return milliseconds <= maximumMilliseconds ? milliseconds : 0;
+    if (milliseconds > maximumMilliseconds) {
+        return std::nullopt;
+    }
+    return milliseconds;
 }

@@ -2,7 +2,8 @@
 // decimals (0.5, 1.25).
 #pragma once
 
+#include <optional>
 #include <string_view>
 
-// The bound in milliseconds, from 1 to a day; 0 for anything else.
-unsigned long parseMilliseconds(std::string_view text);
+// The bound in milliseconds, from 0 to a day; none for anything else.
+std::optional<unsigned long> parseMilliseconds(std::string_view text);

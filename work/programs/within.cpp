@@ -53,7 +53,8 @@ bool armAlarm(unsigned long milliseconds)
 
 int main(int argc, char** argv)
 {
-    const unsigned long milliseconds = argc >= 3 ? parseMilliseconds(argv[1]) : 0;
+    const auto bound = argc >= 3 ? parseMilliseconds(argv[1]) : std::nullopt;
+    const unsigned long milliseconds = bound.value_or(0);
     if (milliseconds == 0) {
         std::fputs("usage: within SECONDS PROGRAM [ARG...] (SECONDS from 0.001 to 86400)\n", stderr);
         return exitBadUsage;
