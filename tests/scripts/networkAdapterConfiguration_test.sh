@@ -5,9 +5,9 @@
 # field holds is dropped, a device's addresses show as its profile orders
 # them, a device that does not run its profile's addresses is noted, and a
 # read that fails is a failure, not an empty view:
-#   facts_test.sh WORK_DIR
+#   networkAdapterConfiguration_test.sh WORK_DIR
 set -u
-test_name=facts
+test_name=networkAdapterConfiguration
 test_work_dir=${1:-}
 . "$(dirname "$0")/../lib/stand_in_work.sh"
 
@@ -188,4 +188,4 @@ check "... naming the read" said "reading tst0 from NetworkManager failed (Error
 check "... and shows no address" equals "$(line0 ipAddress.dat)" "0.0.0.0"
 check "... and no profile state of its own" not_described "プロファイルなし"
 
-finish_checks "facts"
+finish_checks "networkAdapterConfiguration"

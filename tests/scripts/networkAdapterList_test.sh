@@ -2,9 +2,9 @@
 # The list and configuration scripts on recorded output of a laptop
 # with Wi-Fi, a container, a VPN and libvirt (no such hardware here), and
 # the list from recorded ip output when NetworkManager is not running:
-#   recorded_test.sh WORK_DIR
+#   networkAdapterList_test.sh WORK_DIR
 set -u
-work=$(cd "${1:?usage: recorded_test.sh WORK_DIR}" && pwd)
+work=$(cd "${1:?usage: networkAdapterList_test.sh WORK_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(mktemp -d /tmp/tolvara-recorded.XXXXXX)
 remove_root() { rm -rf "$root"; }
@@ -86,4 +86,4 @@ run_with "$stand_ins" networkAdapterList.vbs
 check "no devices at all: an empty list" test ! -s "$root/work/data/networkAdapterList.dat"
 check "no devices at all: the kernel is not asked" test ! -e "$stand_ins/ip-calls"
 
-finish_checks "recorded"
+finish_checks "networkAdapterList"

@@ -1,9 +1,9 @@
 #!/bin/sh
 # The duplicate-address probe refuses anything but an IPv4 address and an
 # interface name, and sends nothing then (status 2, "cannot tell").
-#   probe_test.sh WORK_DIR
+#   address_probe_test.sh WORK_DIR
 set -u
-probe=$(cd "${1:?usage: probe_test.sh WORK_DIR}" && pwd)/address_probe
+probe=$(cd "${1:?usage: address_probe_test.sh WORK_DIR}" && pwd)/address_probe
 . "$(dirname "$0")/../lib/check.sh"
 
 cannot_tell() {
@@ -34,4 +34,4 @@ $(reboot)|lo
 192.0.2.1|
 192.0.2.1|no-such-dev0
 CASES
-finish_checks "probe"
+finish_checks "address_probe"

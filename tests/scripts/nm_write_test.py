@@ -8,7 +8,7 @@ meanwhile, read back), which profile it changes (only the one the device
 runs), how it applies the change to the device (a reapply of what the
 device applied, else an activation it waits for), and how it fails.
 
-    writer_stub_test.py WORK_DIR [FAULTY_WRITER]
+    nm_write_test.py WORK_DIR [FAULTY_WRITER]
 
 FAULTY_WRITER is the writer built to fail its Nth call of sd-bus
 (tests/programs/bus_faults.cpp); with it, each step is made to fail in turn.

@@ -5,7 +5,7 @@ whose IP interface is another than its own name (PPPoE), what a profile's
 name and a DHCP option hold printed as data, and a NetworkManager that
 stops before it answers or does not answer in time.
 
-    reader_stub_test.py WORK_DIR [FAULTY_READER]
+    nm_read_test.py WORK_DIR [FAULTY_READER]
 
 FAULTY_READER is the reader built to fail its Nth call of sd-bus
 (tests/programs/bus_faults.cpp); with it, each step is made to fail in turn.

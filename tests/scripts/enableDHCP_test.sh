@@ -1,0 +1,44 @@
+#!/bin/sh
+# work/enableDHCP.vbs on answers as the reader prints them and a stand-in
+# writer that records each change (no NetworkManager, no network): the
+# switch is carried through a session's end, a refused one names its step,
+# and a wired device without a profile is given one, automatic:
+#   enableDHCP_test.sh WORK_DIR
+set -u
+test_name=enableDHCP
+test_work_dir=${1:-}
+. "$(dirname "$0")/../lib/stand_in_work.sh"
+. "$(dirname "$0")/../lib/change_answers.sh"
+
+# A session's end sends HUP and TERM: between the profile's change and the
+# device's they are not heeded, and the change is carried through.
+answers_for Wired 192.0.2.150/24 manual 192.0.2.150/24 "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
+: >"$answers/hang-up-at-modify"
+run enableDHCP.vbs
+check "HUP and TERM at the profile's change: the switch is carried through" \
+    equals "$(line0 enableDHCP.dat) $(test -e "$answers/changed" && echo applied)" "成功 applied"
+
+# A change NetworkManager refuses.
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
+echo 1 >"$answers/nm_write.status"
+run enableDHCP.vbs
+check "a switch to DHCP NetworkManager refuses: failure" equals "$(line0 enableDHCP.dat)" "失敗"
+check "... naming the step" said "connection modify of $uuid failed with status 1"
+
+# A change that fails is named by the step the writer was at.
+check_failing_steps <<CASES
+automatic|reapply|8||device reapply of tst0: NetworkManager is not running
+add|profile|10||connection add for tst0: the device or its profile is gone
+add|activate|1|$permission_denied|connection up of 5d3c1e5b-7a11-4d3c-9a51-0b0e6a0c2f51 on tst0 not authorised
+CASES
+
+# A wired device without a profile is given one, automatic from the start,
+# in the one change.
+rm -f "$answers/"*
+printf '%s\n' 'GENERAL.TYPE:ethernet' 'GENERAL.STATE:30 (disconnected)' >"$answers/device-tst0.txt"
+device_answer Wired 192.0.2.150/24 auto "" 192.0.2.150 >"$answers/device-tst0.after.txt"
+run enableDHCP.vbs
+check "no profile: the switch gives it one, automatic, and changes it no more" \
+    equals "$(line0 enableDHCP.dat) $(grep -c '^add-automatic|tst0|$' "$answers/nm_write.log") $(changes)" "成功 1 1"
+
+finish_checks "enableDHCP"
