@@ -1,3 +1,4 @@
+#include "mask_cases.h"
 #include "window_fixture.h"
 
 #include "platform/platform_error.h"
@@ -5,6 +6,8 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <vector>
 
 using ConfigurationViewTest = WindowTest;
 
@@ -48,26 +51,20 @@ TEST_F(ConfigurationViewTest, ChoosingNoneResetsEverythingWithoutAScript)
 
 TEST_F(ConfigurationViewTest, MaskGatewayAndDnsDecideWhatCanBeEdited)
 {
-    const struct {
+    // Every mask of the rule's table, with a gateway and a DNS server; then
+    // a view without either allows no change whatever the mask.
+    struct ViewCase {
         QByteArray mask, gateway, dns;
         const char* pattern;
         bool change;
-    } cases[] = {
-        {"255.255.255.0\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "0001", true},
-        {"255.255.0.0\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "0011", true},
-        {"255.0.0.0\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "0111", true},
-        {"0.0.0.0\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "1111", true},
-        {"255.255.255.255\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "0000", false},
-        {"255.0.255.0\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "0101", false},
-        {"255.255.255.3\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "0000", false},
-        {"255.255.255.1000\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "0001", true},
-        {"255.255.255.0\r\n64\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "0000", false},
-        {"255.255.255.0\r\n255.255.0.0\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "0000", false},
-        {"", "192.0.2.1\r\n", "192.0.2.1\r\n", "0000", false},
-        {"255.255.255.0\r\n", "\r\n", "192.0.2.1\r\n", "0000", false},
-        {"255.255.255.0\r\n", "192.0.2.1\r\n", "\r\n", "0000", false},
-        {"0.0.0.0\r\n", "\r\n", "\r\n", "0000", false},
     };
+    std::vector<ViewCase> cases;
+    for (const MaskCase& c : maskCases) {
+        cases.push_back({c.mask, "192.0.2.1\r\n", "192.0.2.1\r\n", c.pattern, c.change});
+    }
+    cases.push_back({"255.255.255.0\r\n", "\r\n", "192.0.2.1\r\n", "0000", false});
+    cases.push_back({"255.255.255.0\r\n", "192.0.2.1\r\n", "\r\n", "0000", false});
+    cases.push_back({"0.0.0.0\r\n", "\r\n", "\r\n", "0000", false});
     const auto form = makeForm();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mask.toStdString() + "|" + c.gateway.toStdString() + "|" + c.dns.toStdString());

@@ -1,6 +1,7 @@
 #include "window/octet_editing.h"
 
 #include "bridge/dotted_quad.h"
+#include "mask_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -10,31 +11,6 @@
 #include <string>
 
 namespace {
-struct MaskCase {
-    const char* mask;
-    const char* pattern; // enabled octets, 1 = editable
-    bool change;
-};
-
-const MaskCase maskCases[] = {
-    {"255.255.255.0\r\n", "0001", true},
-    {"255.255.0.0\r\n", "0011", true},
-    {"255.0.0.0\r\n", "0111", true},
-    {"0.0.0.0\r\n", "1111", true},
-    {"255.255.255.128\r\n", "0001", true},
-    {"255.255.255.252\r\n", "0001", true},
-    {"255.255.255.255\r\n", "0000", false},
-    {"255.0.255.0\r\n", "0101", false},
-    {"0.255.255.255\r\n", "1000", false},
-    {"255.255.255.3\r\n", "0000", false}, // "3" sorts above "255"
-    {"255.255.255.1000\r\n", "0001", true}, // "1000" sorts below "255"
-    {",255.255.0\r\n", "0001", true}, // an empty token sorts below "0": fixed
-    {"255.255.255.0\r\n64\r\n", "0000", false},
-    {"255.255.255.0\r\n255.255.0.0\r\n", "0000", false},
-    {"", "0000", false},
-    {"255.255.0\r\n", "0000", false},
-};
-
 std::string patternOf(const std::array<bool, 4>& octetEnabled)
 {
     std::string pattern;
