@@ -18,9 +18,6 @@ SCRIPT_NAME=enableDHCP.vbs
 # shellcheck source=static_settings.sh
 . ./static_settings.sh
 
-# NetworkManager's state of a device that runs its profile ("100 (connected)").
-DEVICE_ACTIVATED=100
-
 write_result enableDHCP.dat "$RESULT_FAILURE"
 
 # Succeeds when the device runs its profile on a lease already, as after a
@@ -28,11 +25,7 @@ write_result enableDHCP.dat "$RESULT_FAILURE"
 # changes nothing, and asks polkit (and the person) for nothing.
 already_automatic() {
     [ "$dev_profile_method" = auto ] && [ -z "$dev_profile_addresses" ] && [ -n "$dev_lease" ] &&
-        valid_uuid "$dev_uuid" || return 1
-    case $dev_state in
-        "$DEVICE_ACTIVATED "*) return 0 ;;
-    esac
-    return 1
+        valid_uuid "$dev_uuid" && device_state_is "$DEVICE_ACTIVATED"
 }
 
 require_selected_device

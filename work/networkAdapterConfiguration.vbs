@@ -187,7 +187,7 @@ other_addresses() {
 # address it runs instead of a lease.
 profile_in_effect() {
     not_running='' still_running=''
-    [ "${dev_state%% *}" = 100 ] || return 0
+    device_state_is "$DEVICE_ACTIVATED" || return 0
     case $dev_profile_method in
         manual)
             for _profile_in_effect_entry in $dev_profile_addresses; do

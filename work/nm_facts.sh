@@ -45,6 +45,16 @@ type_label() {
     esac
 }
 
+# The device states the scripts act on (NMDeviceState), as the number a
+# state the reader prints starts with ("100 (connected)").
+DEVICE_UNMANAGED=10
+DEVICE_ACTIVATED=100
+
+# Succeeds when dev_state (read_device_facts) is STATE, one of the above.
+device_state_is() {
+    [ "${dev_state%% *}" = "$1" ]
+}
+
 # Sets state_text to a Japanese name for a device state ("100 (connected)").
 state_label() {
     case ${1%% *} in
@@ -226,7 +236,7 @@ read_settled_device_facts() {
 # command_error on its way.
 require_managed_device() {
     [ "$2" -eq 0 ] || command_failed "reading $1 from NetworkManager" "$2" "$READ_BOUND"
-    case $dev_state in
-        "10 "*) fail "$1 is not managed by NetworkManager (state $dev_state)" ;;
-    esac
+    if device_state_is "$DEVICE_UNMANAGED"; then
+        fail "$1 is not managed by NetworkManager (state $dev_state)"
+    fi
 }

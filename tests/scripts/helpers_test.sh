@@ -186,6 +186,7 @@ helper_link_kind tun
 kernel_kind bridge ether lan0
 devices_from_kernel
 state_label 100 (connected)
+device_state_is 100
 write_configuration 192.0.2.1/24 192.0.2.254 192.0.2.53 有効
 write_unknown why
 read_kernel_facts lo
