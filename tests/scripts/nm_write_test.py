@@ -16,8 +16,10 @@ FAULTY_WRITER is the writer built to fail its Nth call of sd-bus
 
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import dbus
@@ -425,8 +427,11 @@ raise dbus.exceptions.DBusException("Insufficient privileges",
               'dns-data': dbus.Array(['192.0.2.53#dns.example'], signature='s')}, ('gateway', 'dns-data'), True),
             (('automatic', 'eth0', UUID), {'method': 'auto'}, ('address-data', 'gateway', 'dns-data'), False),
         )
-        log = os.path.join(os.environ.get('TMPDIR', '/tmp'), 'writer-faults-%d.log' % os.getpid())
-        self.addCleanup(lambda: os.path.exists(log) and os.remove(log))
+        # A folder of its own: in the seal's process namespace every run has
+        # the same pid, and another run's file must not be read for this one.
+        folder = tempfile.mkdtemp(prefix='tolvara-writer-faults.')
+        self.addCleanup(shutil.rmtree, folder, True)
+        log = os.path.join(folder, 'faults.log')
         device_mock = dbus.Interface(self.bus.get_object(NM, DEVICE), dbusmock.MOCK_IFACE)
         for words, ipv4, dropped, runs in cases:
             if not runs:

@@ -24,6 +24,8 @@ def run_failing_at(program, words, at, log):
     """PROGRAM (tests/programs/bus_faults.cpp) run with WORDS, its call AT
     failing (0: none); its answer and what it logged in LOG."""
     env = dict(os.environ, TOLVARA_FAULT_AT=str(at), TOLVARA_FAULT_LOG=log)
+    if os.path.exists(log):
+        os.remove(log)
     answer = subprocess.run([program, *words], env=env, capture_output=True, text=True, timeout=30)
     with open(log, encoding='utf-8') as said:
         return answer, said.read()
