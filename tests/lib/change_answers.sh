@@ -51,6 +51,17 @@ answers_for() {
     device_answer "$@" >"$answers/device-tst0.after.txt"
 }
 
+# Sets the answer to the permissions read: polkit's result for a profile's
+# change (MODIFY) and for applying it (APPLY), each left out where empty;
+# no answer at all where both are.
+permissions_answer() {
+    [ -n "$1$2" ] || return 0
+    {
+        [ -z "$1" ] || echo "org.freedesktop.NetworkManager.settings.modify.system:$1"
+        [ -z "$2" ] || echo "org.freedesktop.NetworkManager.network-control:$2"
+    } >"$answers/permissions.txt"
+}
+
 said_either() { grep -q -F -e "$1" -e "$2" "$root/why" || { echo "     said: $(cat "$root/why")"; return 1; }; }
 # The changes the stand-in writer was asked for, and how many.
 modified() { grep -e '^address|' -e '^static|' -e '^automatic|' "$answers/nm_write.log"; }

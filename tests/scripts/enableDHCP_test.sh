@@ -18,6 +18,14 @@ run enableDHCP.vbs
 check "HUP and TERM at the profile's change: the switch is carried through" \
     equals "$(line0 enableDHCP.dat) $(test -e "$answers/changed" && echo applied)" "成功 applied"
 
+# The bounds the writer is handed, as for a static change, and no wait for
+# an activation: the tool's own wait for the lease follows.
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
+permissions_answer yes auth
+run enableDHCP.vbs
+check "polkit answering [yes] for the profile, [auth] for the device: the writer waits [10 90 0]" \
+    equals "$(cat "$answers/nm_write.options")" "10 90 0"
+
 # A change NetworkManager refuses.
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
 echo 1 >"$answers/nm_write.status"

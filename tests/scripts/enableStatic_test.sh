@@ -110,6 +110,16 @@ static|activate|4||connection up of $uuid on tst0: NetworkManager could not brin
 static|activate|3||connection up of $uuid on tst0: the device was not up within the activation's wait
 CASES
 
+# The bounds the writer is handed (change_bounds chooses them, as
+# scripts.helpers checks): the profile's, the device's, and the wait for an
+# activation.
+answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
+static_change_to 192.0.2.61
+permissions_answer auth yes
+run enableStatic.vbs
+check "polkit asking for the profile, not for the device: the writer waits [90 10 8]" \
+    equals "$(cat "$answers/nm_write.options")" "90 10 8"
+
 # A change polkit was asking the person about, past its bound: NetworkManager
 # may still make it once the password is given, and the reason says so.
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24

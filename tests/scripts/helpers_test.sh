@@ -358,4 +358,10 @@ auth|auth|$CHANGE_BOUND/$CHANGE_BOUND
 no|no|$QUICK_CHANGE_BOUND/$QUICK_CHANGE_BOUND
 ||$CHANGE_BOUND/$QUICK_CHANGE_BOUND
 PERMISSIONS
+# A reason is one line however many its text holds, its control characters
+# blanks, and cut at REASON_LIMIT bytes: the tool logs it as one entry.
+check "say_why: one line, its control characters blanks" \
+    test "$(say_why "$(printf 'one\ntwo\rthree\tfour')" 2>&1)" = "adapter script: one two three four"
+long_reason=$(head -c 1000 /dev/zero | tr '\0' x)
+check "say_why: cut at REASON_LIMIT bytes" test "$(say_why "$long_reason" 2>&1 | wc -c)" -eq $((REASON_LIMIT + 1))
 finish_checks "helpers"
