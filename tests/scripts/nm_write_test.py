@@ -388,11 +388,15 @@ raise dbus.exceptions.DBusException("Insufficient privileges",
         self.assertEqual(self.reapplied(), [])
 
     def test_a_profile_or_device_that_is_not_there_changes_nothing(self):
-        for words in (('static', 'eth0', '00000000-0000-0000-0000-000000000000', '192.0.2.61/24', '', ''),
-                      ('static', 'eth9', UUID, '192.0.2.61/24', '', '')):
+        # nmcli's own words for each.
+        for words, said in (
+                (('static', 'eth0', '00000000-0000-0000-0000-000000000000', '192.0.2.61/24', '', ''),
+                 'Error: 00000000-0000-0000-0000-000000000000 - no such connection profile.\n'),
+                (('static', 'eth9', UUID, '192.0.2.61/24', '', ''), "Error: Device 'eth9' not found.\n")):
             with self.subTest(words=words):
                 answer = self.write(*words)
                 self.assertEqual((answer.returncode, answer.stdout), (10, ''), answer.stderr)
+                self.assertEqual(answer.stderr, said)
         self.assertEqual(self.calls(PROFILE, 'Update2'), [])
 
     def test_a_wired_device_is_given_a_profile_of_its_own(self):

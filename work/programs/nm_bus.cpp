@@ -210,7 +210,10 @@ Error failureOf(const Answer& answer, std::string_view name, std::uint64_t timeo
     if (error == unknownDevice) {
         return Error{Failure::NotFound, "Error: Device '" + std::string(name) + "' not found."};
     }
-    if (error == "org.freedesktop.NetworkManager.Settings.InvalidConnection" || objectGone(answer)) {
+    if (error == invalidConnection) {
+        return Error{Failure::NotFound, "Error: " + std::string(name) + " - no such connection profile."};
+    }
+    if (objectGone(answer)) {
         return Error{Failure::NotFound, "Error: '" + std::string(name) + "' is gone (" + answer.errorMessage + ")."};
     }
     return Error{Failure::Other, "Error: " + answer.errorName + ": " + answer.errorMessage};
