@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "window/Unit1.h"
-#include "bridge/exchange_names.h"
+#include "bridge/script_contract.h"
 #include "platform/one_window_per_folder.h"
 #include "widgets/error_display.h"
 #include "widgets/screen_centre.h"
@@ -66,7 +66,7 @@ int startTool()
     // Two windows on one folder would share its exchange files and its
     // remembered adapter, and change one adapter with the other's choice: a
     // second start runs nothing and brings the first window forward.
-    OneWindowPerFolder oneWindow(ExchangeNames::workDirectory);
+    OneWindowPerFolder oneWindow(ScriptContract::workDirectory);
     if (!oneWindow.isFirst()) {
         oneWindow.askFirstToComeForward(800ms);
         return 0;

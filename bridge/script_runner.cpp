@@ -1,8 +1,7 @@
 #include "bridge/script_runner.h"
 
-#include "bridge/adapter_scripts.h"
+#include "bridge/script_contract.h"
 #include "bridge/exchange_file.h"
-#include "bridge/exchange_names.h"
 #include "bridge/script_log.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
@@ -54,8 +53,8 @@ namespace {
 StartedProcess startInWorkDirectory(const QStringList& arguments, ChildErrorOutput errors = ChildErrorOutput::Inherited)
 {
     const CurrentDirectoryRestorer restorer;
-    setCurrentDirectory(ExchangeNames::workDirectory);
-    writeExchangeLine(ExchangeNames::executeFlag, QStringLiteral("true"));
+    setCurrentDirectory(ScriptContract::workDirectory);
+    writeExchangeLine(ScriptContract::executeFlag, QStringLiteral("true"));
     return startProcess(arguments, timeLimit(), errors);
 }
 
@@ -84,7 +83,11 @@ int StartedAdapterScript::wait()
 StartedAdapterScript startAdapterScript(AdapterScript script)
 {
     const AdapterScriptFiles& files = adapterScriptFiles(script);
-    discardExchangeFiles(files.leaves);
+    QStringList leaves;
+    for (const Exchange file : files.leaves) {
+        leaves.append(exchangePath(file));
+    }
+    discardExchangeFiles(leaves);
     return {files.fileName, startInWorkDirectory({QStringLiteral("wscript"), files.fileName}, ChildErrorOutput::Kept)};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bridge/adapter_scripts.h"
+#include "bridge/script_contract.h"
 #include "platform/process.h"
 
 #include <QStringList>

@@ -2,7 +2,7 @@
 // message per line, named by the script, through the runner.
 #include "bridge/script_log.h"
 
-#include "bridge/adapter_scripts.h"
+#include "bridge/script_contract.h"
 #include "bridge/script_runner.h"
 #include "log_recorder.h"
 #include "raised_error.h"

@@ -31,7 +31,7 @@ import time
 from dataclasses import dataclass
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FAST_TESTS = r'^(scripts\.(helpers|networkAdapterList|networkAdapterConfiguration|enableStatic|enableDHCP|static_settings|nm_read|nm_write)|.*ScriptTable.*C\.UTF-8|.*(VisibleText|SsidText|TerseEscaped).*C\.UTF-8)$'
+FAST_TESTS = r'^(scripts\.(helpers|networkAdapterList|networkAdapterConfiguration|enableStatic|enableDHCP|static_settings|nm_read|nm_write)|.*Script(Contract|RunTest)\..*C\.UTF-8|.*(VisibleText|SsidText|TerseEscaped).*C\.UTF-8)$'
 SANDBOX_TESTS = r'^e2e\.(scripts|reader_equality)$'
 
 

@@ -3,9 +3,8 @@
 
 #include "widgets/busy_while_script_runs.h"
 #include "widgets/selector_index.h"
-#include "bridge/adapter_scripts.h"
+#include "bridge/script_contract.h"
 #include "bridge/exchange_file.h"
-#include "bridge/exchange_names.h"
 #include "bridge/script_runner.h"
 #include "bridge/text_compare.h"
 #include "platform/child_wait_scope.h"
@@ -23,7 +22,7 @@ namespace {
 void writeIndexInEncodingOf(ExchangeFile& readList, int index)
 {
     readList.setText(QString::number(index));
-    readList.saveToFile(ExchangeNames::selectedNetworkAdapterIndex);
+    readList.saveToFile(exchangePath(Exchange::SelectedIndex));
 }
 
 } // namespace
@@ -31,9 +30,9 @@ void writeIndexInEncodingOf(ExchangeFile& readList, int index)
 TForm1::StartedAdapterList TForm1::startAdapterList()
 {
     // The data folder's absence marks a first run; the script writes into it.
-    const bool firstRun = !pathExists(ExchangeNames::dataDirectory);
+    const bool firstRun = !pathExists(ScriptContract::dataDirectory);
     if (firstRun) {
-        createDirectory(ExchangeNames::dataDirectory);
+        createDirectory(ScriptContract::dataDirectory);
     }
     return {firstRun, startAdapterScript(AdapterScript::AdapterList)};
 }
@@ -60,11 +59,11 @@ void TForm1::appendAdapters(const ExchangeFile& list)
 
 void TForm1::loadAdapterListWithData()
 {
-    const ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
+    const ExchangeFile adapters = ExchangeFile::read(exchangePath(Exchange::AdapterList));
     appendAdapters(adapters);
     const QString currentList = adapters.text();
 
-    ExchangeFile lastTime = ExchangeFile::read(ExchangeNames::lastTimeNetworkAdapterList);
+    ExchangeFile lastTime = ExchangeFile::read(exchangePath(Exchange::LastTimeAdapterList));
     const QString lastList = lastTime.text();
 
     refreshFlag = 1;
@@ -74,13 +73,13 @@ void TForm1::loadAdapterListWithData()
         // The adapters changed since the choice was made: forget it.
         ExchangeFile fresh;
         fresh.setText(currentList);
-        fresh.saveToFile(ExchangeNames::lastTimeNetworkAdapterList);
+        fresh.saveToFile(exchangePath(Exchange::LastTimeAdapterList));
         writeIndexInEncodingOf(lastTime, ComboBox1->currentIndex());
         saveIndexFlag = 1;
         return;
     }
 
-    const ExchangeFile remembered = ExchangeFile::read(ExchangeNames::selectedNetworkAdapterIndex);
+    const ExchangeFile remembered = ExchangeFile::read(exchangePath(Exchange::SelectedIndex));
     setSelectorIndex(ComboBox1, convertToInteger(remembered.line(0)));
     // The refresh must not write back the index it was just given.
     refreshSkipping({RefreshStep::SaveIndex});
@@ -88,9 +87,9 @@ void TForm1::loadAdapterListWithData()
 
 void TForm1::loadAdapterListFirstRun()
 {
-    ExchangeFile adapters = ExchangeFile::read(ExchangeNames::networkAdapterList);
+    ExchangeFile adapters = ExchangeFile::read(exchangePath(Exchange::AdapterList));
     appendAdapters(adapters);
-    adapters.saveToFile(ExchangeNames::lastTimeNetworkAdapterList);
+    adapters.saveToFile(exchangePath(Exchange::LastTimeAdapterList));
     writeIndexInEncodingOf(adapters, ComboBox1->currentIndex());
     saveIndexFlag = 1;
     refreshFlag = 1;

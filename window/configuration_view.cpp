@@ -5,11 +5,9 @@
 #include "bridge/first_line.h"
 #include "window/octet_editing.h"
 #include "widgets/selector_index.h"
-#include "bridge/adapter_scripts.h"
+#include "bridge/script_contract.h"
 #include "bridge/dotted_quad.h"
 #include "bridge/exchange_file.h"
-#include "bridge/exchange_names.h"
-#include "bridge/result_words.h"
 #include "bridge/text_compare.h"
 #include "platform/integer_conversion.h"
 
@@ -32,18 +30,18 @@ QComboBox* TForm1::octetSelector(int octet) const
 
 void TForm1::loadOctetsFromAddressFile()
 {
-    const QStringList tokens = splitDottedQuad(ExchangeFile::read(ExchangeNames::ipAddress).text());
+    const QStringList tokens = splitDottedQuad(ExchangeFile::read(exchangePath(Exchange::IpAddress)).text());
     // Each octet is set before the next token is read: a bad token leaves
     // the earlier selectors showing their new values.
     for (int octet = 0; octet < 4; ++octet) {
         setSelectorIndex(octetSelector(octet),
-                         convertToInteger(dottedQuadToken(tokens, octet, ExchangeNames::ipAddress)));
+                         convertToInteger(dottedQuadToken(tokens, octet, exchangePath(Exchange::IpAddress))));
     }
 }
 
 void TForm1::applyMaskRules()
 {
-    const QStringList tokens = splitDottedQuad(ExchangeFile::read(ExchangeNames::subnetMask).text());
+    const QStringList tokens = splitDottedQuad(ExchangeFile::read(exchangePath(Exchange::SubnetMask)).text());
     const OctetEditing editing = decideOctetEditing(tokens);
     for (int octet = 0; octet < 4; ++octet) {
         octetSelector(octet)->setEnabled(editing.octetEnabled[octet]);
@@ -73,7 +71,7 @@ void TForm1::refreshSkipping(std::initializer_list<RefreshStep> skipped)
 void TForm1::ComboBox1Change(QObject* /*sender*/)
 {
     if (saveIndexFlag) {
-        writeExchangeLine(ExchangeNames::selectedNetworkAdapterIndex, QString::number(ComboBox1->currentIndex()));
+        writeExchangeLine(exchangePath(Exchange::SelectedIndex), QString::number(ComboBox1->currentIndex()));
     } else {
         saveIndexFlag = 1;
     }
@@ -102,17 +100,17 @@ void TForm1::ComboBox1Change(QObject* /*sender*/)
 
     applyMaskRules();
     // Without a gateway or a DNS server a static address would be unusable.
-    if (firstLineIsEmpty(ExchangeNames::gateway)) {
+    if (firstLineIsEmpty(exchangePath(Exchange::Gateway))) {
         disableAddressEditing();
     }
-    if (firstLineIsEmpty(ExchangeNames::primaryDNS)) {
+    if (firstLineIsEmpty(exchangePath(Exchange::PrimaryDNS))) {
         disableAddressEditing();
     }
 
-    const QString dhcp = ExchangeFile::read(ExchangeNames::dhcpEnabled).line(0);
-    Button2->setEnabled(!sameText(dhcp, ResultWords::dhcpEnabled));
+    const QString dhcp = ExchangeFile::read(exchangePath(Exchange::DhcpEnabled)).line(0);
+    Button2->setEnabled(!sameText(dhcp, ScriptContract::dhcpEnabled));
 
-    QString description = ExchangeFile::read(ExchangeNames::networkAdapterConfiguration).text();
+    QString description = ExchangeFile::read(exchangePath(Exchange::Configuration)).text();
     description.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Memo1->setPlainText(description);
 }

@@ -4,10 +4,8 @@
 
 #include "window/dhcp_wait.h"
 #include "bridge/first_line.h"
-#include "bridge/adapter_scripts.h"
+#include "bridge/script_contract.h"
 #include "bridge/exchange_file.h"
-#include "bridge/exchange_names.h"
-#include "bridge/result_words.h"
 #include "bridge/text_compare.h"
 #include "widgets/outcome_box.h"
 
@@ -52,11 +50,11 @@ void TForm1::Button2Click(QObject* /*sender*/)
 {
     // The static address from the last refresh: the polls below overwrite
     // ipAddress.dat, and it is what a failed switch puts back.
-    const ExchangeFile previous = ExchangeFile::read(ExchangeNames::ipAddress);
+    const ExchangeFile previous = ExchangeFile::read(exchangePath(Exchange::IpAddress));
     executeScript(AdapterScript::AutomaticAddress);
-    const QString result = ExchangeFile::read(ExchangeNames::enableDHCP).line(0);
+    const QString result = ExchangeFile::read(exchangePath(Exchange::DHCPResult)).line(0);
 
-    if (!sameText(result, ResultWords::success)) {
+    if (!sameText(result, ScriptContract::success)) {
         restoreStaticAddress(previous);
         showOutcome(this, Outcome::Failed, QStringLiteral("IPアドレスを自動取得に切り換えられませんでした。"));
         return;
@@ -66,8 +64,8 @@ void TForm1::Button2Click(QObject* /*sender*/)
     {
         DhcpWait wait(this, dhcpWaitTotal_, dhcpPollPause_);
         const auto runConfiguration = [this] { runConfigurationScript(); };
-        const bool leased = pollUntilFilled(ExchangeNames::gateway, wait, runConfiguration) &&
-            pollUntilFilled(ExchangeNames::primaryDNS, wait, runConfiguration);
+        const bool leased = pollUntilFilled(exchangePath(Exchange::Gateway), wait, runConfiguration) &&
+            pollUntilFilled(exchangePath(Exchange::PrimaryDNS), wait, runConfiguration);
         if (!leased) {
             how = wait.wasCancelled() ? LeaseWait::Cancelled : LeaseWait::TimedOut;
         }
@@ -83,7 +81,8 @@ void TForm1::Button2Click(QObject* /*sender*/)
     // Without a lease the adapter would be left with no usable address, and
     // with neither button to bring it back: put the static configuration back.
     restoreStaticAddress(previous);
-    const bool restored = sameText(ExchangeFile::read(ExchangeNames::enableStatic).line(0), ResultWords::success);
+    const bool restored =
+        sameText(ExchangeFile::read(exchangePath(Exchange::StaticResult)).line(0), ScriptContract::success);
     refreshSkipping({RefreshStep::SaveIndex});
     showOutcome(this, restored ? Outcome::Warning : Outcome::Failed, noLeaseText(how, restored));
 }

@@ -2,10 +2,8 @@
 // static address, or the old configuration is put back.
 #include "window/Unit1.h"
 
-#include "bridge/adapter_scripts.h"
+#include "bridge/script_contract.h"
 #include "bridge/exchange_file.h"
-#include "bridge/exchange_names.h"
-#include "bridge/result_words.h"
 #include "bridge/text_compare.h"
 #include "widgets/outcome_box.h"
 
@@ -16,7 +14,7 @@ void TForm1::restoreStaticAddress(const ExchangeFile& previousAddress)
 {
     // Written through the list it was read into: the script must get the
     // file's text unchanged, in its own encoding.
-    previousAddress.saveToFile(ExchangeNames::staticIPAddress);
+    previousAddress.saveToFile(exchangePath(Exchange::StaticIPAddress));
     executeScript(AdapterScript::StaticAddress);
 }
 
@@ -27,11 +25,11 @@ void TForm1::Button1Click(QObject* /*sender*/)
                                 .arg(ComboBox3->currentIndex())
                                 .arg(ComboBox4->currentIndex())
                                 .arg(ComboBox5->currentIndex());
-    writeExchangeLine(ExchangeNames::staticIPAddress, address);
+    writeExchangeLine(exchangePath(Exchange::StaticIPAddress), address);
     executeScript(AdapterScript::StaticAddress);
 
-    const QString result = ExchangeFile::read(ExchangeNames::enableStatic).line(0);
-    if (sameText(result, ResultWords::success)) {
+    const QString result = ExchangeFile::read(exchangePath(Exchange::StaticResult)).line(0);
+    if (sameText(result, ScriptContract::success)) {
         // The selectors already hold the new address; keep them.
         refreshSkipping({RefreshStep::SaveIndex, RefreshStep::LoadAddress});
         showOutcome(this, Outcome::Done, QStringLiteral("指定のIPアドレスに変更しました。"));
@@ -43,7 +41,7 @@ void TForm1::Button1Click(QObject* /*sender*/)
     // as its static one.
     const bool wasStatic = Button2->isEnabled();
     if (wasStatic) {
-        restoreStaticAddress(ExchangeFile::read(ExchangeNames::ipAddress));
+        restoreStaticAddress(ExchangeFile::read(exchangePath(Exchange::IpAddress)));
     } else {
         executeScript(AdapterScript::AutomaticAddress);
     }

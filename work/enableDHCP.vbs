@@ -18,7 +18,7 @@ SCRIPT_NAME=enableDHCP.vbs
 # shellcheck source=static_settings.sh
 . ./static_settings.sh
 
-write_result enableDHCP.dat "$RESULT_FAILURE"
+write_result "$DHCP_RESULT_FILE" "$RESULT_FAILURE"
 
 # Succeeds when the device runs its profile on a lease already, as after a
 # static change that failed before it reached the device: the restore then
@@ -44,7 +44,7 @@ if [ "$dev_profile_method" = manual ] && [ -n "$dev_profile_addresses" ] && vali
 fi
 
 if already_automatic; then
-    write_result enableDHCP.dat "$RESULT_SUCCESS"
+    write_result "$DHCP_RESULT_FILE" "$RESULT_SUCCESS"
     exit 0
 fi
 
@@ -59,4 +59,4 @@ else
 fi
 release_change_signals
 
-write_result enableDHCP.dat "$RESULT_SUCCESS"
+write_result "$DHCP_RESULT_FILE" "$RESULT_SUCCESS"

@@ -29,7 +29,7 @@ LOOPBACK_FIRST_OCTET=127
 ADDRESS_WAIT_CS=200
 ADDRESS_READS=40
 
-write_result enableStatic.dat "$RESULT_FAILURE"
+write_result "$STATIC_RESULT_FILE" "$RESULT_FAILURE"
 
 # Sets requested to the address as the tool reads it: the first line, dots
 # as separators, the four tokens decimal octets. Anything the tool's own
@@ -37,7 +37,7 @@ write_result enableStatic.dat "$RESULT_FAILURE"
 # Sets line (first_line), ipv4 and octet too.
 requested_address() {
     requested=
-    first_line staticIPAddress.dat || return 1
+    first_line "$STATIC_ADDRESS_FILE" || return 1
     case $line in
         *[!0-9.\ ]*) return 1 ;;
     esac
@@ -109,7 +109,7 @@ address_in_view() {
 require_selected_device
 if ! requested_address; then
     quote_value "$line"
-    fail "data/staticIPAddress.dat holds $quoted, not a unicast IPv4 address as the tool writes it"
+    fail "data/$STATIC_ADDRESS_FILE holds $quoted, not a unicast IPv4 address as the tool writes it"
 fi
 
 # The probe (about 200 ms) runs while NetworkManager is asked for the current
@@ -172,7 +172,7 @@ host_part_usable "$requested" "$prefix" || fail "$requested is the network or br
 # it reached the device, the device still runs the settings kept for the way
 # back: nothing to change, and nobody to ask.
 if [ "$dev_uuid" = "$uuid" ] && already_static "$requested"; then
-    write_result enableStatic.dat "$RESULT_SUCCESS"
+    write_result "$STATIC_RESULT_FILE" "$RESULT_SUCCESS"
     exit 0
 fi
 
@@ -197,4 +197,4 @@ case $shown_status in
 esac
 
 remove_file "$DATA/$STATIC_BEFORE_DHCP"
-write_result enableStatic.dat "$RESULT_SUCCESS"
+write_result "$STATIC_RESULT_FILE" "$RESULT_SUCCESS"

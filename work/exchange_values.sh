@@ -22,19 +22,19 @@ valid_device_name() {
 # Sets line too, through first_line.
 selected_device() {
     device=''
-    first_line selectedNetworkAdapterIndex.dat || return 1
+    first_line "$SELECTED_INDEX_FILE" || return 1
     _selected_device_index=$line
     case $_selected_device_index in
         "" | *[!0-9]* | 0*) return 1 ;;
     esac
     [ "${#_selected_device_index}" -le 5 ] || return 1
-    [ -f "$DATA/networkAdapterList.dat" ] || return 1
+    [ -f "$DATA/$ADAPTER_LIST_FILE" ] || return 1
     _selected_device_n=0
     _selected_device_entry=''
     while IFS= read -r _selected_device_entry || [ -n "$_selected_device_entry" ]; do
         _selected_device_n=$((_selected_device_n + 1))
         [ "$_selected_device_n" -eq "$_selected_device_index" ] && break
-    done <"$DATA/networkAdapterList.dat"
+    done <"$DATA/$ADAPTER_LIST_FILE"
     [ "$_selected_device_n" -eq "$_selected_device_index" ] || return 1
     _selected_device_entry=${_selected_device_entry%"$CR"}
     _selected_device_entry=${_selected_device_entry#"$UTF8_MARK"}
@@ -46,7 +46,7 @@ selected_device() {
 # read (in line) names no device of the list. Sets quoted on its way.
 fail_unselected() {
     quote_value "$line"
-    fail "data/selectedNetworkAdapterIndex.dat holds $quoted, not the index of a device in data/networkAdapterList.dat"
+    fail "data/$SELECTED_INDEX_FILE holds $quoted, not the index of a device in data/$ADAPTER_LIST_FILE"
 }
 
 # Ends the script with the reason unless selected_device found the adapter

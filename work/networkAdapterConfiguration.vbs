@@ -16,22 +16,22 @@ SCRIPT_NAME=networkAdapterConfiguration.vbs
 # an empty mask. Sets mask too, through prefix_to_mask.
 write_configuration() {
     if [ -z "$1" ]; then
-        write_lines ipAddress.dat 0.0.0.0
-        write_lines subnetMask.dat
+        write_lines "$IP_ADDRESS_FILE" 0.0.0.0
+        write_lines "$SUBNET_MASK_FILE"
     else
-        write_lines ipAddress.dat "${1%/*}"
+        write_lines "$IP_ADDRESS_FILE" "${1%/*}"
         prefix_to_mask "${1#*/}"
-        write_lines subnetMask.dat "$mask"
+        write_lines "$SUBNET_MASK_FILE" "$mask"
     fi
-    write_lines gateway.dat "$2"
-    write_lines primaryDNS.dat "${3%% *}"
-    write_lines dhcpEnabled.dat "$4"
+    write_lines "$GATEWAY_FILE" "$2"
+    write_lines "$PRIMARY_DNS_FILE" "${3%% *}"
+    write_lines "$DHCP_ENABLED_FILE" "$4"
 }
 
 # Writes empty values and a description saying why.
 write_unknown() {
     write_configuration "" "" "" "$DHCP_OFF"
-    write_lines networkAdapterConfiguration.dat "$1"
+    write_lines "$CONFIGURATION_FILE" "$1"
 }
 
 # Sets kernel_address (address/prefix) and kernel_dynamic (yes/no) for a
@@ -94,7 +94,7 @@ configuration_from_kernel() {
     _configuration_from_kernel_hwaddr=''
     [ -r "/sys/class/net/$1/address" ] && read -r _configuration_from_kernel_hwaddr <"/sys/class/net/$1/address"
     write_configuration "$kernel_address" "$kernel_gateway" "$resolver" "$_configuration_from_kernel_dhcp"
-    write_lines networkAdapterConfiguration.dat \
+    write_lines "$CONFIGURATION_FILE" \
         "デバイス: $1" \
         "MACアドレス: ${_configuration_from_kernel_hwaddr:-なし}" \
         "IPv4アドレス: ${kernel_address:-なし}" \
@@ -160,7 +160,7 @@ configuration_from_nm() {
         set -- "$@" "注意: このアダプタのプロファイルは自動取得ですが、アダプタは固定のアドレス (${still_running}) で動作しています。変更が途中で中断された可能性があります。"
         say_why "notice: $_configuration_from_nm_device runs $still_running without a lease while its profile is automatic (a change cut short?)"
     fi
-    write_lines networkAdapterConfiguration.dat "$@"
+    write_lines "$CONFIGURATION_FILE" "$@"
 }
 
 # Sets others_text to the addresses the device runs or its profile holds

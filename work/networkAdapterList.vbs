@@ -200,5 +200,5 @@ while [ -n "$listing" ]; do
     type_label "${entry#*"$TAB"}"
     lines="$lines${entry%%"$TAB"*} - $type_text$CR$NL"
 done
-empty_file "$DATA/networkAdapterList.dat"
-printf '%s' "$lines" >>"$DATA/networkAdapterList.dat"
+empty_file "$DATA/$ADAPTER_LIST_FILE"
+printf '%s' "$lines" >>"$DATA/$ADAPTER_LIST_FILE"

@@ -21,12 +21,11 @@
 set -u
 set -f
 
-# The exchange files are named in each script; the tool's copies of the
-# names are in bridge/exchange_names.h, of the words below in
-# bridge/result_words.h, and bridge/adapter_scripts.cpp lists what each
-# script reads and leaves (tests/script_table_test.cpp runs the scripts
-# against that list).
+# The folder of the exchange files; the files and the words the tool reads
+# in them are in exchange_files.sh.
 DATA=data
+# shellcheck source=exchange_files.sh
+. ./exchange_files.sh
 # Where a bounded command's error message goes, for command_failed: one file
 # a script, as the list and the configuration run side by side at start.
 COMMAND_ERRORS=$DATA/.${SCRIPT_NAME:-adapter-script}.error
@@ -34,9 +33,9 @@ COMMAND_ERRORS=$DATA/.${SCRIPT_NAME:-adapter-script}.error
 # names.
 export LC_ALL=C.UTF-8
 
-RESULT_SUCCESS=成功
+# The words of a failed change and of a static configuration; the others
+# are in exchange_files.sh.
 RESULT_FAILURE=失敗
-DHCP_ON=有効
 DHCP_OFF=無効
 # Written as the bytes themselves (a carriage return, a tab, a UTF-8
 # byte-order mark) so that setting them costs no fork.

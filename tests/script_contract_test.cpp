@@ -1,19 +1,23 @@
-// The table of adapter scripts against the scripts themselves: each real
-// script, run through the runner on the recorded answers of a laptop's Wi-Fi
-// (a stand-in reader, a stand-in writer that records the change, a stand-in
-// probe: no NetworkManager, no network), ends as it should and leaves in
-// data/ exactly the exchange files the table names.
-#include "bridge/adapter_scripts.h"
+// The contract between the tool and the scripts against the scripts
+// themselves: the names of the files and words are the same on both sides,
+// and each real script, run through the runner on the recorded answers of a
+// laptop's Wi-Fi (a stand-in reader, a stand-in writer that records the
+// change, a stand-in probe: no NetworkManager, no network), ends as it
+// should and leaves in data/ exactly the exchange files the table names.
+#include "bridge/script_contract.h"
 #include "bridge/exchange_file.h"
 #include "bridge/script_runner.h"
 #include "temporary_work_folder.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace {
 
@@ -33,13 +37,31 @@ QSet<QString> exchangeFilesIn(const QString& folder)
     return names;
 }
 
-QSet<QString> fileNames(const QStringList& paths)
+QSet<QString> fileNames(const QList<Exchange>& files)
 {
     QSet<QString> names;
-    for (const QString& path : paths) {
-        names.insert(QFileInfo(path).fileName());
+    for (const Exchange file : files) {
+        names.insert(exchangeFileName(file));
     }
     return names;
+}
+
+// NAME=VALUE lines of the scripts' table.
+QMap<QString, QString> shellTable()
+{
+    QMap<QString, QString> table;
+    QFile file(QStringLiteral(TOLVARA_SOURCE_DIR "/work/exchange_files.sh"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return table;
+    }
+    const QRegularExpression assignment(QStringLiteral("^([A-Z_]+)=(.*)$"));
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QRegularExpressionMatch match = assignment.match(QString::fromUtf8(line));
+        if (match.hasMatch()) {
+            table.insert(match.captured(1), match.captured(2));
+        }
+    }
+    return table;
 }
 
 // An environment variable set for as long as it lives.
@@ -78,11 +100,60 @@ const Outcome outcomes[] = {
     {AdapterScript::AutomaticAddress, "work/data/enableDHCP.dat", "成功"},
 };
 
+void PrintTo(const Outcome& outcome, std::ostream* out)
+{
+    *out << adapterScriptFiles(outcome.script).fileName.toStdString();
+}
+
 } // namespace
 
-class ScriptTableTest : public ::testing::TestWithParam<Outcome> { };
+TEST(ScriptContract, TheScriptsAndTheToolNameTheSameFilesAndWords)
+{
+    const QMap<QString, QString> expected = {
+        {QStringLiteral("ADAPTER_LIST_FILE"), exchangeFileName(Exchange::AdapterList)},
+        {QStringLiteral("SELECTED_INDEX_FILE"), exchangeFileName(Exchange::SelectedIndex)},
+        {QStringLiteral("IP_ADDRESS_FILE"), exchangeFileName(Exchange::IpAddress)},
+        {QStringLiteral("SUBNET_MASK_FILE"), exchangeFileName(Exchange::SubnetMask)},
+        {QStringLiteral("GATEWAY_FILE"), exchangeFileName(Exchange::Gateway)},
+        {QStringLiteral("PRIMARY_DNS_FILE"), exchangeFileName(Exchange::PrimaryDNS)},
+        {QStringLiteral("DHCP_ENABLED_FILE"), exchangeFileName(Exchange::DhcpEnabled)},
+        {QStringLiteral("CONFIGURATION_FILE"), exchangeFileName(Exchange::Configuration)},
+        {QStringLiteral("STATIC_ADDRESS_FILE"), exchangeFileName(Exchange::StaticIPAddress)},
+        {QStringLiteral("STATIC_RESULT_FILE"), exchangeFileName(Exchange::StaticResult)},
+        {QStringLiteral("DHCP_RESULT_FILE"), exchangeFileName(Exchange::DHCPResult)},
+        {QStringLiteral("RESULT_SUCCESS"), ScriptContract::success},
+        {QStringLiteral("DHCP_ON"), ScriptContract::dhcpEnabled},
+    };
+    EXPECT_EQ(shellTable(), expected);
+}
 
-TEST_P(ScriptTableTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
+// Every file a script reads or leaves is one the scripts name; only the
+// tool's own list of last time is not.
+TEST(ScriptContract, EveryFileOfTheTableIsNamedOnce)
+{
+    QSet<QString> named;
+    for (const AdapterScript script : {AdapterScript::AdapterList, AdapterScript::Configuration,
+                                       AdapterScript::StaticAddress, AdapterScript::AutomaticAddress}) {
+        named += fileNames(adapterScriptFiles(script).reads) + fileNames(adapterScriptFiles(script).leaves);
+    }
+    QSet<QString> inShell;
+    for (const QString& value : shellTable()) {
+        if (value.endsWith(QLatin1String(".dat"))) {
+            inShell.insert(value);
+        }
+    }
+    EXPECT_EQ(named, inShell);
+    QSet<QString> all;
+    for (int file = 0; file <= static_cast<int>(Exchange::DHCPResult); ++file) {
+        EXPECT_FALSE(all.contains(exchangeFileName(static_cast<Exchange>(file))));
+        all.insert(exchangeFileName(static_cast<Exchange>(file)));
+    }
+    EXPECT_EQ(all - named, QSet<QString>{exchangeFileName(Exchange::LastTimeAdapterList)});
+}
+
+class ScriptRunTest : public ::testing::TestWithParam<Outcome> { };
+
+TEST_P(ScriptRunTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
 {
     const AdapterScript script = GetParam().script;
     const QString scripts = QStringLiteral(TOLVARA_BINARY_DIR "/work");
@@ -120,7 +191,8 @@ TEST_P(ScriptTableTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
     EXPECT_EQ(left, fileNames(files.leaves)) << files.fileName.toStdString();
     // Each is written whole, as the tool reads it: lines ending in CR LF, no
     // line cut short.
-    for (const QString& leftPath : files.leaves) {
+    for (const Exchange leftFile : files.leaves) {
+        const QString leftPath = exchangePath(leftFile);
         const std::optional<QByteArray> bytes = folder.readBytes(leftPath);
         ASSERT_TRUE(bytes.has_value()) << leftPath.toStdString();
         EXPECT_TRUE(bytes->isEmpty() || bytes->endsWith("\r\n")) << leftPath.toStdString();
@@ -128,7 +200,7 @@ TEST_P(ScriptTableTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EachScript, ScriptTableTest, ::testing::ValuesIn(outcomes),
+INSTANTIATE_TEST_SUITE_P(EachScript, ScriptRunTest, ::testing::ValuesIn(outcomes),
                          [](const ::testing::TestParamInfo<Outcome>& info) {
                              return adapterScriptFiles(info.param.script).fileName.section(u'.', 0, 0).toStdString();
                          });
