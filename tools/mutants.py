@@ -10,9 +10,10 @@ the checkout's files and a build of it of its own, made when the run
 starts, and takes the next fault when it is done with one; the checkout
 itself is never changed. The tests that need no sandbox run for every
 fault, stopping at the first that fails: for a fault in work/, the script
-tests on stand-ins and the reader's stub, the script table and the reader's
-text rules; for a fault in the tool's layers (platform/ to app/), the unit
-and window tests, in C.UTF-8. With
+tests on stand-ins and the reader's stub, the contract with the tool and the
+reader's text rules; for a fault in the tool's layers (platform/ to app/),
+the unit and window tests, in C.UTF-8, and for one in the executable's own
+sources its command-line test. With
 --sandbox (as root) a fault in work/ they let through is tried against the
 end-to-end tests on the sandbox network too, one fault at a time. BUILD_DIR
 (default build/) only gives the build type. Exits 1 when a fault survived.
@@ -31,7 +32,7 @@ import time
 from dataclasses import dataclass
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FAST_TESTS = r'^(scripts\.(helpers|networkAdapterList|networkAdapterConfiguration|enableStatic|enableDHCP|static_settings|nm_read|nm_write)|.*Script(Contract|RunTest)\..*C\.UTF-8|.*(VisibleText|SsidText|TerseEscaped).*C\.UTF-8)$'
+FAST_TESTS = r'^(scripts\.(helpers|networkAdapterList|networkAdapterConfiguration|enableStatic|enableDHCP|static_settings|nm_read|nm_write|within|address_probe)|.*Script(Contract|RunTest)\..*C\.UTF-8|.*(VisibleText|SsidText|TerseEscaped).*C\.UTF-8)$'
 SANDBOX_TESTS = r'^e2e\.(scripts|reader_equality)$'
 
 
@@ -105,6 +106,9 @@ TARGETS = {
     'work/programs/nm_read.cpp': ('nm_read', 'nm_read_faults'),
     'work/programs/nm_write.cpp': ('nm_write', 'nm_write_faults'),
     'work/programs/printed_text.cpp': PROGRAMS + ('tolvara_unit_tests',),
+    'work/programs/within.cpp': ('within',),
+    'work/programs/seconds.cpp': PROGRAMS + ('within',),
+    'work/programs/address_probe.cpp': ('address_probe',),
 }
 # The tool's own layers are built into the unit tests and the window tests,
 # and a fault in them is run against those, in one locale.
@@ -112,12 +116,17 @@ TOOL_LAYERS = ('platform/', 'bridge/', 'widgets/', 'about/', 'window/', 'app/')
 TOOL_TESTS = ('tolvara_unit_tests', 'tolvara_window_tests')
 TOOL_FAST_TESTS = r'\.C\.UTF-8$'
 TOOL_FAST_EXCLUDED = r'^smoke\.'
+# The executable's own sources: what it answers on its command line, before
+# any window.
+EXECUTABLE_SOURCES = ('app/main.cpp', 'app/command_line.cpp')
+EXECUTABLE_TESTS = r'^smoke\.command_line$'
 BUILT = {'nm_read': 'work/nm_read', 'nm_write': 'work/nm_write', 'nm_read_faults': 'tests/nm_read_faults',
          'nm_write_faults': 'tests/nm_write_faults', 'tolvara_unit_tests': 'tests/tolvara_unit_tests',
-         'tolvara_window_tests': 'tests/tolvara_window_tests'}
+         'tolvara_window_tests': 'tests/tolvara_window_tests', 'tolvara': 'tolvara',
+         'within': 'work/within', 'address_probe': 'work/address_probe'}
 # What the fast tests run: the programs the scripts call, the unit tests and
 # the window tests.
-WORKER_TARGETS = ('tolvara_unit_tests', 'tolvara_window_tests', 'nm_read', 'nm_write', 'nm_read_faults',
+WORKER_TARGETS = ('tolvara', 'tolvara_unit_tests', 'tolvara_window_tests', 'nm_read', 'nm_write', 'nm_read_faults',
                   'nm_write_faults', 'within', 'address_probe')
 
 
@@ -126,6 +135,8 @@ def built_into(file):
     which the tests find copied into the build."""
     if file.startswith('work/programs/'):
         return TARGETS.get(file, PROGRAMS)
+    if file in EXECUTABLE_SOURCES:
+        return ('tolvara',)
     if file.startswith(TOOL_LAYERS):
         return TOOL_TESTS
     return None
@@ -275,7 +286,9 @@ class Worker:
                 self.rebuild(mutant)
             except subprocess.CalledProcessError:
                 return None
-            if mutant.file.startswith(TOOL_LAYERS):
+            if mutant.file in EXECUTABLE_SOURCES:
+                fast = self.passes(EXECUTABLE_TESTS)
+            elif mutant.file.startswith(TOOL_LAYERS):
                 fast = self.passes(TOOL_FAST_TESTS, excluded=TOOL_FAST_EXCLUDED)
             else:
                 fast = self.passes(FAST_TESTS)
