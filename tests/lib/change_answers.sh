@@ -75,7 +75,7 @@ static_change_to() { printf '%s\r\n' "$1" >"$data/staticIPAddress.dat"; }
 # says.
 check_failing_steps() {
     while IFS='|' read -r script at status message why; do
-        result=''
+        fresh_case
         answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
         static_change_to 192.0.2.61
         echo "$status" >"$answers/nm_write.status"
@@ -83,10 +83,10 @@ check_failing_steps() {
         [ -z "$message" ] || echo "$message" >"$answers/nm_write.error"
         [ "$script" != add ] || printf '%s\n' 'GENERAL.TYPE:ethernet' 'GENERAL.STATE:30 (disconnected)' >"$answers/device-tst0.txt"
         case $script in
-            static) run enableStatic.vbs || result=$(line0 enableStatic.dat) ;;
-            *) run enableDHCP.vbs || result=$(line0 enableDHCP.dat) ;;
+            static) result=enableStatic ;;
+            *) result=enableDHCP ;;
         esac
-        check "[$script failing at $at, status $status]: failure" equals "$result" "失敗"
-        check "... saying so" said "$why"
+        check "[$script failing at $at, status $status]: failure, saying so" failed_saying "$why" run "$result.vbs"
+        check "... as its result file says" equals "$(line0 "$result.dat")" "失敗"
     done
 }

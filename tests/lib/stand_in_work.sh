@@ -3,8 +3,8 @@
 # end), data (its work/data/, where one adapter, tst0, is listed and
 # chosen) and answers (TOLVARA_ANSWERS, the stand-ins' folder), copies the
 # scripts of WORK_DIR with the stand-in reader, writer and probe into
-# root/work/, and defines run SCRIPT, line0 FILE, equals and said. The test
-# sets test_name and test_work_dir (WORK_DIR) first.
+# root/work/, and defines fresh_case, run SCRIPT, line0 FILE, equals and
+# said. The test sets test_name and test_work_dir (WORK_DIR) first.
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(cd "${test_work_dir:?usage: ${test_name}_test.sh WORK_DIR}" && pwd)
 root=$(mktemp -d "/tmp/tolvara-$test_name.XXXXXX")
@@ -18,13 +18,38 @@ data=$root/work/data
 answers=$root/answers
 TOLVARA_ANSWERS=$answers
 export TOLVARA_ANSWERS
-printf 'tst0 - イーサネット\r\n' >"$data/networkAdapterList.dat"
-printf '1\r\n' >"$data/selectedNetworkAdapterIndex.dat"
 
-# Runs SCRIPT as the tool does (the stand-ins in its work/); its reasons
-# go to $root/why and its status is the function's.
+# Starts a case afresh: data/ holds only the one adapter listed and chosen,
+# and the stand-ins have no answers.
+fresh_case() {
+    rm -rf "$data" "$answers"
+    mkdir -p "$data" "$answers"
+    printf 'tst0 - イーサネット\r\n' >"$data/networkAdapterList.dat"
+    printf '1\r\n' >"$data/selectedNetworkAdapterIndex.dat"
+}
+fresh_case
+
+# Runs SCRIPT as the tool does (the stand-ins in its work/, and what the
+# script leaves removed before it starts, so that an earlier case's outcome
+# is never taken for this one's); its reasons go to $root/why and standard
+# error, and its status is the function's.
 run() {
-    (cd "$root/work" && sh "./$1") >/dev/null 2>"$root/why"
+    (
+        . "$root/work/exchange_files.sh"
+        cd "$data" || exit 1
+        case $1 in
+            enableStatic.vbs) rm -f "$STATIC_RESULT_FILE" ;;
+            enableDHCP.vbs) rm -f "$DHCP_RESULT_FILE" ;;
+            networkAdapterConfiguration.vbs)
+                rm -f "$IP_ADDRESS_FILE" "$SUBNET_MASK_FILE" "$GATEWAY_FILE" "$PRIMARY_DNS_FILE" \
+                    "$DHCP_ENABLED_FILE" "$CONFIGURATION_FILE"
+                ;;
+        esac
+    )
+    _run_status=0
+    (cd "$root/work" && sh "./$1") >/dev/null 2>"$root/why" || _run_status=$?
+    cat "$root/why" >&2
+    return "$_run_status"
 }
 
 line0() {
