@@ -111,10 +111,15 @@ TEST(FindProgram, BesideTheToolThenPathNeverTheCurrentDirectory)
     // wscript lies beside the test executable.
     EXPECT_TRUE(findProgram("wscript").endsWith("/wscript"));
     EXPECT_TRUE(findProgram("sh").startsWith('/'));
+    // Neither the current folder nor a folder below it, however PATH names
+    // them (".", an empty entry, a relative one).
     folder.writeScript("only-here", "#!/bin/sh\nexit 0\n");
+    folder.makeDirectory("bin");
+    folder.writeScript("bin/only-below", "#!/bin/sh\nexit 0\n");
     const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", QByteArray(".::") + path);
+    qputenv("PATH", QByteArray(".::bin:") + path);
     EXPECT_EQ(findProgram("only-here"), QString());
+    EXPECT_EQ(findProgram("only-below"), QString());
     EXPECT_THROW(runProcessAndWait("only-here"), PlatformError);
     qputenv("PATH", path);
 }

@@ -119,7 +119,7 @@ TOOL_FAST_EXCLUDED = r'^smoke\.'
 # The executable's own sources: what it answers on its command line, before
 # any window.
 EXECUTABLE_SOURCES = ('app/main.cpp', 'app/command_line.cpp')
-EXECUTABLE_TESTS = r'^smoke\.command_line$'
+EXECUTABLE_TESTS = r'^smoke\.command_line\.C\.UTF-8$'
 BUILT = {'nm_read': 'work/nm_read', 'nm_write': 'work/nm_write', 'nm_read_faults': 'tests/nm_read_faults',
          'nm_write_faults': 'tests/nm_write_faults', 'tolvara_unit_tests': 'tests/tolvara_unit_tests',
          'tolvara_window_tests': 'tests/tolvara_window_tests', 'tolvara': 'tolvara',
@@ -264,9 +264,10 @@ class Worker:
             shutil.copy2(os.path.join(self.pristine, target), os.path.join(self.build, BUILT[target]))
 
     def passes(self, tests, jobs=None, excluded=None):
-        # A fault that makes a test loop must not hold the run.
+        # A fault that makes a test loop must not hold the run, and a choice
+        # of tests that names none is a mistake of this run, not a pass.
         command = ['ctest', '--test-dir', self.build, '-R', tests, '-j', jobs or self.jobs, '--stop-on-failure',
-                   '--timeout', '300']
+                   '--timeout', '300', '--no-tests=error']
         if excluded:
             command += ['-E', excluded]
         ran = CHILDREN.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

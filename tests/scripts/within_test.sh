@@ -72,6 +72,7 @@ done <<'CASES'
 123456
 $(reboot)
 0.000
+86400.001
 1.
 .5
 1.2345
@@ -79,6 +80,10 @@ $(reboot)
 1,5
 
 CASES
+# The bounds at the ends of the range are taken.
+for bound in 0.001 86400 86400.000; do
+    check "bound [$bound] is taken" status_is 0 "$within" "$bound" true
+done
 check "no program" status_is 125 "$within" 5
 check "no arguments" status_is 125 "$within"
 finish_checks "within"

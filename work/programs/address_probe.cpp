@@ -174,6 +174,14 @@ bool refusedBy(const Socket& socket)
     return ::recv(socket.fd(), &byte, sizeof byte, MSG_DONTWAIT) < 0 && errno == ECONNREFUSED;
 }
 
+// Says why the probe cannot tell (what failed, on which device, and the
+// system's words for errno) and gives the status for it.
+int cannotTell(const char* what, const std::string& device)
+{
+    std::fprintf(stderr, "address_probe: %s %s: %s\n", what, device.c_str(), std::strerror(errno));
+    return exitCannotTell;
+}
+
 int probe(in_addr address, const std::string& device)
 {
     char text[INET_ADDRSTRLEN] = {};
@@ -189,23 +197,23 @@ int probe(in_addr address, const std::string& device)
 
     const Socket socket;
     if (socket.fd() < 0) {
-        return exitCannotTell;
+        return cannotTell("cannot open a socket", device);
     }
     // On the device itself, whatever the routes say (it may have no address yet).
     if (::setsockopt(socket.fd(), SOL_SOCKET, SO_BINDTODEVICE, device.c_str(), static_cast<socklen_t>(device.size())) !=
         0) {
-        return exitCannotTell;
+        return cannotTell("cannot send on", device);
     }
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(discardPort);
     target.sin_addr = address;
     if (::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
-        return exitCannotTell;
+        return cannotTell("cannot reach the address on", device);
     }
     const char payload = 0;
     if (::send(socket.fd(), &payload, sizeof payload, MSG_DONTWAIT) < 0 && errno != EAGAIN) {
-        return exitCannotTell;
+        return cannotTell("cannot send to the address on", device);
     }
 
     const auto deadline = std::chrono::steady_clock::now() + probeWindow;
