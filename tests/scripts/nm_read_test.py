@@ -22,7 +22,7 @@ import unittest
 import dbus
 import dbusmock
 
-from stand_in_nm import (DEVICE, MANAGER, NM, PROFILE, UUID, failed_function, fault_steps, records,
+from stand_in_nm import (BY_IP_INTERFACE, DEVICE, MANAGER, NM, PROFILE, UUID, failed_function, fault_steps, records,
                          run_failing_at)
 
 WORK = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
@@ -39,23 +39,6 @@ DHCP4 = MANAGER + '/DHCP4Config/1'
 HOSTILE_NAME = 'x\nIP4.DNS[1]:6.6.6.6\rIP4.ADDRESS[1]:10.0.0.9/1\u2028DHCP4.OPTION[1]:ip_address = 1'
 HOSTILE_SSID = b'Cafe:2G\nIP4.DNS[1]:6.6.6.6\xff'
 HOSTILE_SHOWN = 'x\\x0AIP4.DNS[1]:6.6.6.6\\x0DIP4.ADDRESS[1]:10.0.0.9/1\\u2028DHCP4.OPTION[1]:ip_address = 1'
-
-# NetworkManager looks a device up by its IP interface (its own name when it
-# has none of its own) and answers UnknownDevice for a name no device has.
-BY_IP_INTERFACE = '''
-found = None
-for path in self.devices:
-    device = get_object(path)
-    ip = device.Get('org.freedesktop.NetworkManager.Device', 'IpInterface')
-    name = device.Get('org.freedesktop.NetworkManager.Device', 'Interface')
-    if (ip or name) == args[0]:
-        found = path
-if found is None:
-    raise dbus.exceptions.DBusException('No device found for the requested iface.',
-                                        name='org.freedesktop.NetworkManager.UnknownDevice')
-ret = dbus.ObjectPath(found)
-'''
-
 
 class ReaderStubTest(dbusmock.DBusTestCase):
 

@@ -15,6 +15,24 @@ PROFILE = MANAGER + '/Settings/1'
 UUID = '0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11'
 
 
+# NetworkManager looks a device up by its IP interface (its own name when it
+# has none of its own) and answers UnknownDevice for a name no device has:
+# the body of GetDeviceByIpIface, after "self.devices = [PATH, ...]".
+BY_IP_INTERFACE = '''
+found = None
+for path in self.devices:
+    device = get_object(path)
+    ip = device.Get('org.freedesktop.NetworkManager.Device', 'IpInterface')
+    name = device.Get('org.freedesktop.NetworkManager.Device', 'Interface')
+    if (ip or name) == args[0]:
+        found = path
+if found is None:
+    raise dbus.exceptions.DBusException('No device found for the requested iface.',
+                                        name='org.freedesktop.NetworkManager.UnknownDevice')
+ret = dbus.ObjectPath(found)
+'''
+
+
 def records(*entries):
     """An aa{sv}, as NetworkManager sends addresses and routes."""
     return dbus.Array([dbus.Dictionary(entry, signature='sv') for entry in entries], signature='a{sv}')
