@@ -30,7 +30,7 @@ command -v debootstrap >/dev/null 2>&1 || {
     echo "debian-build.sh: debootstrap is missing (sh tools/install-deps.sh test installs it)" >&2
     exit 1
 }
-. "$source_dir/tools/debian_mirror.sh"
+. "$source_dir/tools/debian_roots.sh"
 . "$source_dir/tools/source_files.sh"
 
 state=$(mktemp -d /var/tmp/tolvara-debian-build.XXXXXX)
@@ -44,21 +44,14 @@ trap remove_root EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Runs COMMAND in the root, in a process namespace of its own (see
-# tools/test-debian13.sh), with a clean environment.
+# Runs COMMAND in the root (in_own_root, tools/debian_roots.sh).
 in_root() {
-    unshare --pid --fork --kill-child --mount-proc="$root/proc" \
-        chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-        DEBIAN_FRONTEND=noninteractive "$@"
+    in_own_root "$root" "$@"
 }
 
 started=$(date +%s)
 echo "debian-build.sh: a fresh $release root in $root"
-unshare --pid --fork --kill-child --mount-proc \
-    debootstrap --variant=minbase "$release" "$root" "$(debian_mirror)" >"$state/debootstrap.log" 2>&1 || {
-    tail -n 20 "$state/debootstrap.log" >&2
-    exit 1
-}
+bootstrap_root "$state/debootstrap.log" --variant=minbase "$release" "$root" "$(debian_mirror)" || exit 1
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 in_root useradd -m -s /bin/sh builder
 # The sources as this checkout has them (tracked and new files), owned by

@@ -40,7 +40,7 @@ if [ "$(id -u)" != 0 ]; then
     exit 1
 fi
 
-. "$source_dir/tools/debian_mirror.sh"
+. "$source_dir/tools/debian_roots.sh"
 . "$source_dir/tools/source_files.sh"
 
 make_root() {
@@ -53,16 +53,7 @@ make_root() {
     mkdir -p "$state"
     mirror=$(debian_mirror)
     echo "test-debian13.sh: making a Debian 13 root in $root from $mirror"
-    # In a process namespace of its own, as the packages are installed
-    # below: a maintainer script stops a daemon by its program's path
-    # (polkitd's, with start-stop-daemon --exec), and through the machine's
-    # /proc that path names the machine's own daemons too, a sandbox's
-    # polkitd among them, while a suite runs beside.
-    unshare --pid --fork --kill-child --mount-proc \
-        debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$state/debootstrap.log" 2>&1 || {
-        tail -n 20 "$state/debootstrap.log" >&2
-        exit 1
-    }
+    bootstrap_root "$state/debootstrap.log" --variant=minbase "$suite" "$root" "$mirror" || exit 1
     touch "$state/ready"
 }
 
@@ -102,10 +93,8 @@ sources_into_root
 status=0
 if [ -n "$prepare" ]; then
     # What a run cut short left half-installed is finished first; the
-    # packages go in with their own /proc (see make_root).
-    unshare --pid --fork --kill-child --mount-proc="$root/proc" \
-        chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        HOME=/root LANG=C.UTF-8 sh -c 'cd /src/tolvara && dpkg --configure -a && sh tools/install-deps.sh test' || status=$?
+    # packages go in with their own /proc (in_own_root).
+    in_own_root "$root" HOME=/root sh -c 'cd /src/tolvara && dpkg --configure -a && sh tools/install-deps.sh test' || status=$?
     echo "test-debian13.sh: the Debian 13 root is ready for the suite (status $status)"
     exit "$status"
 fi

@@ -44,7 +44,7 @@ if [ -n "$missing" ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 fi
 
-. "$source_dir/tools/debian_mirror.sh"
+. "$source_dir/tools/debian_roots.sh"
 . "$source_dir/tools/source_files.sh"
 . "$source_dir/tests/session/booted_root.sh"
 

@@ -49,15 +49,11 @@ session_die() {
 }
 
 # Runs COMMAND chrooted in SESSION_ROOT with the host's network, for making
-# the root before it boots: in a process namespace of its own, with its own
-# /proc, since a maintainer script stops a daemon by its program's path
-# (polkitd's, with start-stop-daemon --exec), and through the machine's
-# /proc that path names the machine's own daemons too, a sandbox's polkitd
-# among them, while a suite runs beside.
+# the root before it boots (in_own_root, tools/debian_roots.sh, which the
+# caller sources).
 in_chroot() {
     cp /etc/resolv.conf "$SESSION_ROOT/etc/resolv.conf"
-    unshare --pid --fork --kill-child --mount-proc="$SESSION_ROOT/proc" \
-        chroot "$SESSION_ROOT" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"
+    in_own_root "$SESSION_ROOT" "$@"
 }
 
 make_session_root() {
@@ -67,12 +63,8 @@ make_session_root() {
     rm -rf "$SESSION_ROOT" "$SESSION_STATE/ready"
     mkdir -p "$SESSION_ROOT"
     echo "session: making a Debian 13 root to boot in $SESSION_ROOT from $2"
-    # (Its own process namespace, as in_chroot's: the packages it includes
-    # are configured in the root.)
-    unshare --pid --fork --kill-child --mount-proc \
-        debootstrap --variant=minbase --include="$SESSION_INCLUDE" trixie "$SESSION_ROOT" "$2" \
-        >"$SESSION_STATE/debootstrap.log" 2>&1 ||
-        { tail -n 20 "$SESSION_STATE/debootstrap.log" >&2; session_die "debootstrap failed"; }
+    bootstrap_root "$SESSION_STATE/debootstrap.log" --variant=minbase --include="$SESSION_INCLUDE" trixie \
+        "$SESSION_ROOT" "$2" || session_die "debootstrap failed"
     # shellcheck disable=SC2086
     in_chroot sh -c 'apt-get update -q && apt-get install -y -q --no-install-recommends "$@"' sh $SESSION_PACKAGES \
         >"$SESSION_STATE/apt.log" 2>&1 ||
