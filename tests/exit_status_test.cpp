@@ -3,45 +3,24 @@
 // work/programs/exit_status.h. Both must say the same.
 #include "work/programs/exit_status.h"
 
-#include <QFile>
+#include "shell_assignments.h"
+
 #include <QMap>
-#include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// NAME=NUMBER lines of the shell's table.
-QMap<QString, int> shellTable()
-{
-    QMap<QString, int> table;
-    QFile file(QStringLiteral(TOLVARA_SOURCE_DIR "/work/exit_statuses.sh"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return table;
-    }
-    const QRegularExpression assignment(QStringLiteral("^([A-Z_]+)=([0-9]+)$"));
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QRegularExpressionMatch match = assignment.match(QString::fromUtf8(line));
-        if (match.hasMatch()) {
-            table.insert(match.captured(1), match.captured(2).toInt());
-        }
-    }
-    return table;
-}
-
-} // namespace
-
 TEST(ExitStatus, TheScriptsAndTheReaderShareOneTable)
 {
-    const QMap<QString, int> expected = {
-        {QStringLiteral("FAILED"), static_cast<int>(nm::Failure::Other)},
-        {QStringLiteral("USAGE"), static_cast<int>(nm::Failure::Usage)},
-        {QStringLiteral("ACTIVATION_TIMED_OUT"), static_cast<int>(nm::Failure::ActivationTimedOut)},
-        {QStringLiteral("ACTIVATION_FAILED"), static_cast<int>(nm::Failure::ActivationFailed)},
-        {QStringLiteral("NOT_RUNNING"), static_cast<int>(nm::Failure::NotRunning)},
-        {QStringLiteral("NOT_FOUND"), static_cast<int>(nm::Failure::NotFound)},
-        {QStringLiteral("TIMED_OUT"), static_cast<int>(nm::Failure::TimedOut)},
+    const auto status = [](nm::Failure failure) { return QString::number(static_cast<int>(failure)); };
+    const QMap<QString, QString> expected = {
+        {QStringLiteral("FAILED"), status(nm::Failure::Other)},
+        {QStringLiteral("USAGE"), status(nm::Failure::Usage)},
+        {QStringLiteral("ACTIVATION_TIMED_OUT"), status(nm::Failure::ActivationTimedOut)},
+        {QStringLiteral("ACTIVATION_FAILED"), status(nm::Failure::ActivationFailed)},
+        {QStringLiteral("NOT_RUNNING"), status(nm::Failure::NotRunning)},
+        {QStringLiteral("NOT_FOUND"), status(nm::Failure::NotFound)},
+        {QStringLiteral("TIMED_OUT"), status(nm::Failure::TimedOut)},
     };
-    EXPECT_EQ(shellTable(), expected);
+    EXPECT_EQ(shellAssignments(QStringLiteral(TOLVARA_SOURCE_DIR "/work/exit_statuses.sh")), expected);
 }

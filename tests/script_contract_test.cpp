@@ -7,12 +7,12 @@
 #include "bridge/script_contract.h"
 #include "bridge/exchange_file.h"
 #include "bridge/script_runner.h"
+#include "shell_assignments.h"
 #include "temporary_work_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -46,22 +46,10 @@ QSet<QString> fileNames(const QList<Exchange>& files)
     return names;
 }
 
-// NAME=VALUE lines of the scripts' table.
+// The scripts' copy of the table.
 QMap<QString, QString> shellTable()
 {
-    QMap<QString, QString> table;
-    QFile file(QStringLiteral(TOLVARA_SOURCE_DIR "/work/exchange_files.sh"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return table;
-    }
-    const QRegularExpression assignment(QStringLiteral("^([A-Z_]+)=(.*)$"));
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const QRegularExpressionMatch match = assignment.match(QString::fromUtf8(line));
-        if (match.hasMatch()) {
-            table.insert(match.captured(1), match.captured(2));
-        }
-    }
-    return table;
+    return shellAssignments(QStringLiteral(TOLVARA_SOURCE_DIR "/work/exchange_files.sh"));
 }
 
 // An environment variable set for as long as it lives.
