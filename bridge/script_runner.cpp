@@ -1,7 +1,7 @@
 #include "bridge/script_runner.h"
 
-#include "bridge/script_contract.h"
 #include "bridge/exchange_file.h"
+#include "bridge/script_contract.h"
 #include "bridge/script_log.h"
 #include "platform/file_system.h"
 #include "platform/process.h"

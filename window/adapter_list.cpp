@@ -3,8 +3,8 @@
 
 #include "widgets/busy_while_script_runs.h"
 #include "widgets/selector_index.h"
-#include "bridge/script_contract.h"
 #include "bridge/exchange_file.h"
+#include "bridge/script_contract.h"
 #include "bridge/script_runner.h"
 #include "bridge/text_compare.h"
 #include "platform/child_wait_scope.h"

@@ -2,12 +2,12 @@
 // the selected adapter.
 #include "window/Unit1.h"
 
-#include "bridge/first_line.h"
+#include "bridge/dotted_quad.h"
 #include "window/octet_editing.h"
 #include "widgets/selector_index.h"
-#include "bridge/script_contract.h"
-#include "bridge/dotted_quad.h"
 #include "bridge/exchange_file.h"
+#include "bridge/first_line.h"
+#include "bridge/script_contract.h"
 #include "bridge/text_compare.h"
 #include "platform/integer_conversion.h"
 

@@ -3,9 +3,9 @@
 #include "window/Unit1.h"
 
 #include "window/dhcp_wait.h"
+#include "bridge/exchange_file.h"
 #include "bridge/first_line.h"
 #include "bridge/script_contract.h"
-#include "bridge/exchange_file.h"
 #include "bridge/text_compare.h"
 #include "widgets/outcome_box.h"
 

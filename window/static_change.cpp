@@ -2,8 +2,8 @@
 // static address, or the old configuration is put back.
 #include "window/Unit1.h"
 
-#include "bridge/script_contract.h"
 #include "bridge/exchange_file.h"
+#include "bridge/script_contract.h"
 #include "bridge/text_compare.h"
 #include "widgets/outcome_box.h"
 
