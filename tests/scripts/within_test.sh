@@ -80,10 +80,13 @@ $(reboot)
 1,5
 
 CASES
-# The bounds at the ends of the range are taken.
-for bound in 0.001 86400 86400.000; do
+# The bounds at the ends of the range are taken: the longest lets the
+# program end on its own, and the shortest is no malformed bound (it may end
+# a program that takes longer than it to start).
+for bound in 86400 86400.000; do
     check "bound [$bound] is taken" status_is 0 "$within" "$bound" true
 done
+check "bound [0.001] is taken" sh -c '"$@"; [ "$?" -ne 125 ]' sh "$within" 0.001 true
 check "no program" status_is 125 "$within" 5
 check "no arguments" status_is 125 "$within"
 finish_checks "within"
