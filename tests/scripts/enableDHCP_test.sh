@@ -29,7 +29,8 @@ check "polkit answering [yes] for the profile, [auth] for the device: the writer
 # A change NetworkManager refuses.
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
 echo 1 >"$answers/nm_write.status"
-check "a switch to DHCP NetworkManager refuses: failure, naming the step" failed_saying "connection modify of $uuid failed with status 1" run enableDHCP.vbs
+check "a switch to DHCP NetworkManager refuses: failure, naming the step" \
+    failed_saying "connection modify of $uuid failed with status 1" run enableDHCP.vbs
 check "... as its result file says" equals "$(line0 enableDHCP.dat)" "失敗"
 
 # A change that fails is named by the step the writer was at.

@@ -63,7 +63,8 @@ check "the profile holds the address, the device does not: the change is made" \
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
 printf 'hardware address 52:54:00:aa:bb:cc\n' >"$answers/probe-holder"
 static_change_to 192.0.2.61
-check "an address another host holds: refused, naming the holder" failed_saying "192.0.2.61 is held by another host on tst0 (hardware address 52:54:00:aa:bb:cc)" run enableStatic.vbs
+check "an address another host holds: refused, naming the holder" \
+    failed_saying "192.0.2.61 is held by another host on tst0 (hardware address 52:54:00:aa:bb:cc)" run enableStatic.vbs
 check "... as its result file says" equals "$(line0 enableStatic.dat)" "失敗"
 check "... before any change" test ! -e "$answers/nm_write.log"
 rm -f "$answers/probe-holder"
@@ -95,7 +96,8 @@ check "HUP and TERM at the profile's change: the change is carried through" \
 # A NetworkManager that does not answer the first read.
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
 echo 142 >"$answers/device-tst0.status"
-check "no answer in time: failure, saying NetworkManager did not answer" failed_saying "NetworkManager did not answer reading tst0 from NetworkManager within 10 s" run enableStatic.vbs
+check "no answer in time: failure, saying NetworkManager did not answer" \
+    failed_saying "NetworkManager did not answer reading tst0 from NetworkManager within 10 s" run enableStatic.vbs
 check "... as its result file says" equals "$(line0 enableStatic.dat)" "失敗"
 
 # A change that fails is named by the step the writer was at.
@@ -136,7 +138,8 @@ static_change_to 192.0.2.61
 for index in 0 00 01 2 -1 '1;touch ../pwned' '$(touch ../pwned)' '1 1' 99999999999999999999 --help ''; do
     printf '%s\r\n' "$index" >"$data/selectedNetworkAdapterIndex.dat"
     rm -f "$answers/nm_write.log"
-    check "index [$index] refused, naming the file" failed_saying "data/selectedNetworkAdapterIndex.dat holds \"" run enableStatic.vbs
+    check "index [$index] refused, naming the file" \
+        failed_saying "data/selectedNetworkAdapterIndex.dat holds \"" run enableStatic.vbs
     check "... as its result file says" equals "$(line0 enableStatic.dat)" "失敗"
     run enableDHCP.vbs
     check "... by the switch to DHCP too" equals "$(line0 enableDHCP.dat)" "失敗"
@@ -147,7 +150,8 @@ for entry in '-h tst0' '--help' 'tst0;touch' '$(touch ../pwned)' '../../etc' "$(
     "$(head -c 16 /dev/zero | tr '\0' a)" 'tst0é'; do
     printf '%s - イーサネット\r\n' "$entry" >"$data/networkAdapterList.dat"
     rm -f "$answers/nm_write.log" "$answers/nm_read.log"
-    check "list entry [$(printf '%s' "$entry" | tr '\r' ' ')] refused, as naming no adapter" failed_saying "not the index of a device in data/networkAdapterList.dat" run enableStatic.vbs
+    check "list entry [$(printf '%s' "$entry" | tr '\r' ' ')] refused, as naming no adapter" \
+        failed_saying "not the index of a device in data/networkAdapterList.dat" run enableStatic.vbs
     check "... as its result file says" equals "$(line0 enableStatic.dat)" "失敗"
     check "... before any command sees it" test ! -e "$answers/nm_write.log" -a ! -e "$answers/nm_read.log"
 done
@@ -165,7 +169,8 @@ check "... saying it did not show" said_either "NetworkManager did not show 192.
     "NetworkManager did not answer reading tst0 while 192.0.2.61 was to show"
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.60/24 manual 192.0.2.61/24
 echo 1 >"$answers/device-tst0.after.status"
-check "a read that fails while the address is awaited: failure, naming the failed read, not a wait that ran out" failed_saying "reading tst0 while 192.0.2.61 was to show failed with status 1" run enableStatic.vbs
+check "a read that fails while the address is awaited: failure, naming the failed read, not a wait that ran out" \
+    failed_saying "reading tst0 while 192.0.2.61 was to show failed with status 1" run enableStatic.vbs
 check "... as its result file says" equals "$(line0 enableStatic.dat)" "失敗"
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.60/24 manual 192.0.2.61/24
 : >"$answers/device-tst0.after.hang"

@@ -53,7 +53,8 @@ check "... the switch back asking for no change" equals "$(line0 enableDHCP.dat)
 
 answers_for Wired 192.0.2.99/24 manual 192.0.2.99/24 "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
 mkdir "$data/.staticBeforeDHCP.dat.new"
-check "a write that fails: the switch fails, saying so" failed_saying "cannot write data/staticBeforeDHCP.dat" run enableDHCP.vbs
+check "a write that fails: the switch fails, saying so" \
+    failed_saying "cannot write data/staticBeforeDHCP.dat" run enableDHCP.vbs
 check "... as its result file says" equals "$(line0 enableDHCP.dat)" "失敗"
 check "... before any change" test ! -e "$answers/nm_write.log"
 check "... and the settings kept before stay" cmp -s "$data/staticBeforeDHCP.dat" "$root/kept"
