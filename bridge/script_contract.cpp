@@ -4,7 +4,7 @@
 
 const QString& exchangeFileName(Exchange file)
 {
-    static const std::array<QString, 12> names{
+    static const std::array<QString, 13> names{
         QStringLiteral("networkAdapterList.dat"),
         QStringLiteral("lastTimeNetworkAdapterList.dat"),
         QStringLiteral("selectedNetworkAdapterIndex.dat"),
@@ -13,6 +13,7 @@ const QString& exchangeFileName(Exchange file)
         QStringLiteral("gateway.dat"),
         QStringLiteral("primaryDNS.dat"),
         QStringLiteral("dhcpEnabled.dat"),
+        QStringLiteral("leaseComplete.dat"),
         QStringLiteral("networkAdapterConfiguration.dat"),
         QStringLiteral("staticIPAddress.dat"),
         QStringLiteral("enableStatic.dat"),
@@ -33,7 +34,7 @@ const AdapterScriptFiles& adapterScriptFiles(AdapterScript script)
         {QStringLiteral("networkAdapterList.vbs"), {}, {AdapterList}},
         {QStringLiteral("networkAdapterConfiguration.vbs"),
          {AdapterList, SelectedIndex},
-         {IpAddress, SubnetMask, Gateway, PrimaryDNS, DhcpEnabled, Configuration}},
+         {IpAddress, SubnetMask, Gateway, PrimaryDNS, DhcpEnabled, LeaseComplete, Configuration}},
         {QStringLiteral("enableStatic.vbs"), {AdapterList, SelectedIndex, StaticIPAddress}, {StaticResult}},
         {QStringLiteral("enableDHCP.vbs"), {AdapterList, SelectedIndex}, {DHCPResult}},
     }};

@@ -23,6 +23,7 @@ enum class Exchange {
     Gateway,
     PrimaryDNS,
     DhcpEnabled,
+    LeaseComplete, // whether a lease brought all its profile takes from one
     Configuration, // ... to here: the readable description
     StaticIPAddress, // the tool's: the address to set
     StaticResult, // enableStatic.vbs's outcome
@@ -41,6 +42,11 @@ inline const QString executeFlag = QStringLiteral("data/executeFlag.dat");
 inline const QString success = QStringLiteral("成功");
 // dhcpEnabled.dat's first line for automatic addressing.
 inline const QString dhcpEnabled = QStringLiteral("有効");
+// leaseComplete.dat's first line for a lease that brought all the
+// adapter's profile takes from one (an address; a gateway unless it never
+// takes the default route; DNS servers unless it ignores the lease's and
+// has none of its own).
+inline const QString leaseComplete = QStringLiteral("有効");
 } // namespace ScriptContract
 
 // An exchange file's name in data/, and its path from the start folder.

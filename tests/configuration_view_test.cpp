@@ -145,6 +145,33 @@ TEST_F(ConfigurationViewTest, BadAddressStopsAtTheBadTokenAndShowsTheError)
     }
 }
 
+// Another adapter chosen whose configuration cannot be read whole: nothing
+// is left to click that would act on the octets of the one shown before.
+TEST_F(ConfigurationViewTest, AReadThatFailsLeavesNeitherEditingNorAChangeOn)
+{
+    for (const char* file : {"ipAddress.dat", "subnetMask.dat", "gateway.dat", "primaryDNS.dat", "dhcpEnabled.dat",
+                             "networkAdapterConfiguration.dat"}) {
+        SCOPED_TRACE(file);
+        const auto form = makeFormWithAdapterChosen();
+        ASSERT_EQ(enabledPattern(*form), "0001");
+        ASSERT_TRUE(form->Button1->isEnabled() && form->Button2->isEnabled());
+        boxes.clear();
+        const QString name = QLatin1String(file);
+        const QByteArray saved = folder.readBytes("canned/networkAdapterConfiguration/" + name).value();
+        QFile::remove(folder.path("canned/networkAdapterConfiguration/" + name));
+        chooseAdapter(*form, 2);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(enabledPattern(*form), "0000");
+        EXPECT_FALSE(form->Button1->isEnabled());
+        EXPECT_FALSE(form->Button2->isEnabled());
+        // The next read that succeeds gives them back.
+        canned("networkAdapterConfiguration", name, saved);
+        chooseAdapter(*form, 2);
+        EXPECT_EQ(enabledPattern(*form), "0001");
+        EXPECT_TRUE(form->Button1->isEnabled() && form->Button2->isEnabled());
+    }
+}
+
 TEST_F(ConfigurationViewTest, MissingConfigurationFilesRaiseNamingTheFile)
 {
     const auto form = makeFormWithAdapterChosen();

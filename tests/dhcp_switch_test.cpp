@@ -67,6 +67,44 @@ TEST_F(DhcpSwitchTest, GatewayArrivingOnTheThirdRun)
     EXPECT_EQ(boxes[0].text, switched);
 }
 
+// A profile that never takes the default route, or ignores the lease's DNS
+// servers and has none of its own, awaits neither: the configuration says
+// when the lease brought all the profile takes.
+TEST_F(DhcpSwitchTest, TheWaitEndsOnceTheLeaseBroughtWhatItsProfileTakes)
+{
+    const struct {
+        const char* name;
+        QByteArray gateway, dns, lease;
+        bool switched;
+    } cases[] = {
+        {"never the default route", "\r\n", "192.0.2.53\r\n", "有効\r\n", true},
+        {"neither gateway nor DNS servers taken", "\r\n", "\r\n", "有効\r\n", true},
+        {"no gateway, lease not complete", "\r\n", "192.0.2.53\r\n", "\r\n", false},
+        {"no DNS server, another word", "192.0.2.1\r\n", "\r\n", "無効\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cannedConfiguration("192.0.2.10\r\n", "255.255.255.0\r\n", "192.0.2.1\r\n", "192.0.2.1\r\n", "無効\r\n");
+        auto form = makeFormWithAdapterChosen();
+        form->setDhcpWaitLimits(400ms, 20ms);
+        boxes.clear();
+        cannedConfiguration("192.0.2.150\r\n", "255.255.255.0\r\n", c.gateway, c.dns, "有効\r\n", 0, c.lease);
+        cannedConfigurationAfter("enableStatic", "192.0.2.10\r\n", "255.255.255.0\r\n", "192.0.2.1\r\n",
+                                 "192.0.2.1\r\n", "無効\r\n");
+        clearRuns();
+        form->Button2->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        if (c.switched) {
+            EXPECT_EQ(boxes[0].text, switched);
+            EXPECT_EQ(runs(),
+                      QStringList({"enableDHCP", "networkAdapterConfiguration", "networkAdapterConfiguration"}));
+        } else {
+            EXPECT_NE(boxes[0].text, switched);
+            EXPECT_EQ(count(runs(), "enableStatic"), 1);
+        }
+    }
+}
+
 TEST_F(DhcpSwitchTest, LeaseThatNeverArrivesEndsWithinTheBoundAndPutsTheStaticAddressBack)
 {
     auto form = makeFormWithAdapterChosen();

@@ -33,10 +33,37 @@ INSTANTIATE_TEST_SUITE_P(
                       Printed{"carriage_return", "x\rGENERAL.STATE:100", "x\\x0DGENERAL.STATE:100"},
                       Printed{"tab", "a\tb", "a\\x09b"}, Printed{"delete", "a\x7f", "a\\x7F"},
                       Printed{"nul", std::string("a\0b", 3), "a\\x00b"},
+                      // A C1 control is a character, written apart from the
+                      // lone byte of the same number.
                       Printed{"next_line_c1",
                               "a\xc2\x85"
                               "b",
+                              "a\\u0085b"},
+                      Printed{"lone_byte_85",
+                              "a\x85"
+                              "b",
                               "a\\x85b"},
+                      Printed{"last_c1_control",
+                              "a\xc2\x9f"
+                              "b",
+                              "a\\u009Fb"},
+                      Printed{"first_after_c1",
+                              "a\xc2\xa0"
+                              "b",
+                              "a\xc2\xa0"
+                              "b"},
+                      Printed{"left_to_right_mark",
+                              "a\xe2\x80\x8e"
+                              "b",
+                              "a\\u200Eb"},
+                      Printed{"right_to_left_mark",
+                              "a\xe2\x80\x8f"
+                              "b",
+                              "a\\u200Fb"},
+                      Printed{"arabic_letter_mark",
+                              "a\xd8\x9c"
+                              "b",
+                              "a\\u061Cb"},
                       Printed{"line_separator",
                               "a\xe2\x80\xa8"
                               "b",

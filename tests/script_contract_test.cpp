@@ -105,12 +105,14 @@ TEST(ScriptContract, TheScriptsAndTheToolNameTheSameFilesAndWords)
         {QStringLiteral("GATEWAY_FILE"), exchangeFileName(Exchange::Gateway)},
         {QStringLiteral("PRIMARY_DNS_FILE"), exchangeFileName(Exchange::PrimaryDNS)},
         {QStringLiteral("DHCP_ENABLED_FILE"), exchangeFileName(Exchange::DhcpEnabled)},
+        {QStringLiteral("LEASE_COMPLETE_FILE"), exchangeFileName(Exchange::LeaseComplete)},
         {QStringLiteral("CONFIGURATION_FILE"), exchangeFileName(Exchange::Configuration)},
         {QStringLiteral("STATIC_ADDRESS_FILE"), exchangeFileName(Exchange::StaticIPAddress)},
         {QStringLiteral("STATIC_RESULT_FILE"), exchangeFileName(Exchange::StaticResult)},
         {QStringLiteral("DHCP_RESULT_FILE"), exchangeFileName(Exchange::DHCPResult)},
         {QStringLiteral("RESULT_SUCCESS"), ScriptContract::success},
         {QStringLiteral("DHCP_ON"), ScriptContract::dhcpEnabled},
+        {QStringLiteral("LEASE_COMPLETE"), ScriptContract::leaseComplete},
     };
     EXPECT_EQ(shellTable(), expected);
 }

@@ -87,7 +87,8 @@ void WindowTest::cannedAfter(const QString& script, const QString& after, const 
 }
 
 void WindowTest::cannedConfiguration(const QByteArray& ip, const QByteArray& mask, const QByteArray& gateway,
-                                     const QByteArray& dns, const QByteArray& dhcp, int run) const
+                                     const QByteArray& dns, const QByteArray& dhcp, int run,
+                                     const QByteArray& lease) const
 {
     const QString script = QStringLiteral("networkAdapterConfiguration");
     canned(script, "ipAddress.dat", ip, run);
@@ -95,11 +96,12 @@ void WindowTest::cannedConfiguration(const QByteArray& ip, const QByteArray& mas
     canned(script, "gateway.dat", gateway, run);
     canned(script, "primaryDNS.dat", dns, run);
     canned(script, "dhcpEnabled.dat", dhcp, run);
+    canned(script, "leaseComplete.dat", lease, run);
 }
 
 void WindowTest::cannedConfigurationAfter(const QString& after, const QByteArray& ip, const QByteArray& mask,
-                                          const QByteArray& gateway, const QByteArray& dns,
-                                          const QByteArray& dhcp) const
+                                          const QByteArray& gateway, const QByteArray& dns, const QByteArray& dhcp,
+                                          const QByteArray& lease) const
 {
     const QString script = QStringLiteral("networkAdapterConfiguration");
     cannedAfter(script, after, "ipAddress.dat", ip);
@@ -107,6 +109,7 @@ void WindowTest::cannedConfigurationAfter(const QString& after, const QByteArray
     cannedAfter(script, after, "gateway.dat", gateway);
     cannedAfter(script, after, "primaryDNS.dat", dns);
     cannedAfter(script, after, "dhcpEnabled.dat", dhcp);
+    cannedAfter(script, after, "leaseComplete.dat", lease);
     cannedAfter(script, after, "networkAdapterConfiguration.dat", "デバイス: lan0\r\n");
 }
 

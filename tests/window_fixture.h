@@ -32,12 +32,16 @@ protected:
 
     // Canned exchange file for a script; run 0 means every run without its own.
     void canned(const QString& script, const QString& file, const QByteArray& bytes, int run = 0) const;
+    // LEASE is leaseComplete.dat: by default no lease that brought all its
+    // profile takes.
     void cannedConfiguration(const QByteArray& ip, const QByteArray& mask, const QByteArray& gateway,
-                             const QByteArray& dns, const QByteArray& dhcp, int run = 0) const;
+                             const QByteArray& dns, const QByteArray& dhcp, int run = 0,
+                             const QByteArray& lease = "\r\n") const;
     // The configuration a script gives on every run once another script has run.
     void cannedAfter(const QString& script, const QString& after, const QString& file, const QByteArray& bytes) const;
     void cannedConfigurationAfter(const QString& after, const QByteArray& ip, const QByteArray& mask,
-                                  const QByteArray& gateway, const QByteArray& dns, const QByteArray& dhcp) const;
+                                  const QByteArray& gateway, const QByteArray& dns, const QByteArray& dhcp,
+                                  const QByteArray& lease = "\r\n") const;
     void cannedResult(const QString& script, const QByteArray& word, int run = 0) const;
     void cannedAdapterList(const QByteArray& bytes) const;
 

@@ -10,8 +10,8 @@ the checkout's files and a build of it of its own, made when the run
 starts, and takes the next fault when it is done with one; the checkout
 itself is never changed. The tests that need no sandbox run for every
 fault, stopping at the first that fails: for a fault in work/, the script
-tests on stand-ins and the reader's stub, the contract with the tool and the
-reader's text rules; for a fault in the tool's layers (platform/ to app/),
+tests on stand-ins and the reader's and writer's stubs, the contract with the
+tool, the reader's text rules and the rewrite of a profile; for a fault in the tool's layers (platform/ to app/),
 the unit and window tests, in C.UTF-8, and for one in the executable's own
 sources its command-line test. With
 --sandbox (as root) a fault in work/ they let through is tried against the
@@ -32,7 +32,7 @@ import time
 from dataclasses import dataclass
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FAST_TESTS = r'^(scripts\.(helpers|networkAdapterList|networkAdapterConfiguration|enableStatic|enableDHCP|static_settings|nm_read|nm_write|within|address_probe)|.*Script(Contract|RunTest)\..*C\.UTF-8|.*(VisibleText|SsidText|TerseEscaped).*C\.UTF-8)$'
+FAST_TESTS = r'^(scripts\.(helpers|networkAdapterList|networkAdapterConfiguration|enableStatic|enableDHCP|static_settings|nm_read|nm_write|within|address_probe)|.*Script(Contract|RunTest)\..*C\.UTF-8|.*(VisibleText|SsidText|TerseEscaped|SettingsRewrite|DnsServerRule).*C\.UTF-8)$'
 SANDBOX_TESTS = r'^e2e\.(scripts|reader_equality)$'
 
 
@@ -98,7 +98,8 @@ def interrupted(_signum, _frame):
 
 # What a source of work/programs/ is built into: the reader's and the
 # writer's own sources into one program each, the shared ones into both, and
-# the printed-text rules into the unit tests too.
+# the printed-text rules and the rewrite of a profile (with the words of a
+# change and the DNS-server rule) into the unit tests too.
 # The reader and the writer, and their builds that fail a call of sd-bus
 # where a test asks (tests/programs/bus_faults.cpp).
 PROGRAMS = ('nm_read', 'nm_write', 'nm_read_faults', 'nm_write_faults')
@@ -106,6 +107,10 @@ TARGETS = {
     'work/programs/nm_read.cpp': ('nm_read', 'nm_read_faults'),
     'work/programs/nm_write.cpp': ('nm_write', 'nm_write_faults'),
     'work/programs/printed_text.cpp': PROGRAMS + ('tolvara_unit_tests',),
+    'work/programs/settings_value.cpp': PROGRAMS + ('tolvara_unit_tests',),
+    'work/programs/settings_rewrite.cpp': PROGRAMS + ('tolvara_unit_tests',),
+    'work/programs/dns_server.cpp': PROGRAMS + ('tolvara_unit_tests',),
+    'work/programs/change_words.cpp': PROGRAMS + ('tolvara_unit_tests',),
     'work/programs/within.cpp': ('within',),
     'work/programs/seconds.cpp': PROGRAMS + ('within',),
     'work/programs/address_probe.cpp': ('address_probe',),

@@ -20,6 +20,7 @@ class QEvent;
 class QObject;
 class TAboutBox;
 class ExchangeFile;
+struct OctetEditing;
 
 // The main window. Its construction builds the layout, fills the adapter
 // list and, when the adapters are unchanged, shows the remembered one again.
@@ -119,7 +120,7 @@ private:
     void runConfigurationScript();
     QComboBox* octetSelector(int octet) const;
     void loadOctetsFromAddressFile();
-    void applyMaskRules();
+    void applyOctetEditing(const OctetEditing& editing);
     void disableAddressEditing();
 
     // window/static_change.cpp: puts an address read from ipAddress.dat back

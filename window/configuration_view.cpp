@@ -39,10 +39,8 @@ void TForm1::loadOctetsFromAddressFile()
     }
 }
 
-void TForm1::applyMaskRules()
+void TForm1::applyOctetEditing(const OctetEditing& editing)
 {
-    const QStringList tokens = splitDottedQuad(ExchangeFile::read(exchangePath(Exchange::SubnetMask)).text());
-    const OctetEditing editing = decideOctetEditing(tokens);
     for (int octet = 0; octet < 4; ++octet) {
         octetSelector(octet)->setEnabled(editing.octetEnabled[octet]);
     }
@@ -51,10 +49,7 @@ void TForm1::applyMaskRules()
 
 void TForm1::disableAddressEditing()
 {
-    for (int octet = 0; octet < 4; ++octet) {
-        octetSelector(octet)->setEnabled(false);
-    }
-    Button1->setEnabled(false);
+    applyOctetEditing(OctetEditing{});
 }
 
 void TForm1::refreshSkipping(std::initializer_list<RefreshStep> skipped)
@@ -86,6 +81,13 @@ void TForm1::ComboBox1Change(QObject* /*sender*/)
         return;
     }
 
+    // Until this adapter's configuration is read whole, nothing may act on
+    // what the view showed before (another adapter's octets): the editing
+    // and both changes stay off, and are decided only once every file is
+    // read, so that a read that fails leaves them off.
+    disableAddressEditing();
+    Button2->setEnabled(false);
+
     if (refreshFlag) {
         runConfigurationScript();
     } else {
@@ -98,19 +100,20 @@ void TForm1::ComboBox1Change(QObject* /*sender*/)
         loadAddressFlag = 1;
     }
 
-    applyMaskRules();
+    OctetEditing editing =
+        decideOctetEditing(splitDottedQuad(ExchangeFile::read(exchangePath(Exchange::SubnetMask)).text()));
     // Without a gateway or a DNS server a static address would be unusable.
     if (firstLineIsEmpty(exchangePath(Exchange::Gateway))) {
-        disableAddressEditing();
+        editing = OctetEditing{};
     }
     if (firstLineIsEmpty(exchangePath(Exchange::PrimaryDNS))) {
-        disableAddressEditing();
+        editing = OctetEditing{};
     }
-
     const QString dhcp = ExchangeFile::read(exchangePath(Exchange::DhcpEnabled)).line(0);
-    Button2->setEnabled(!sameText(dhcp, ScriptContract::dhcpEnabled));
-
     QString description = ExchangeFile::read(exchangePath(Exchange::Configuration)).text();
     description.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+
+    applyOctetEditing(editing);
+    Button2->setEnabled(!sameText(dhcp, ScriptContract::dhcpEnabled));
     Memo1->setPlainText(description);
 }

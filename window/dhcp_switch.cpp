@@ -14,14 +14,23 @@ namespace {
 // How the wait for a lease ended.
 enum class LeaseWait { Leased, TimedOut, Cancelled };
 
-// Runs the configuration script until path has a first line, as long as the
-// wait allows.
+// Whether the configuration just read says the lease brought all that the
+// adapter's profile takes from one: a profile that never takes the default
+// route awaits no gateway, one that ignores the lease's DNS servers awaits
+// its own or none.
+bool leaseComplete()
+{
+    return sameText(ExchangeFile::read(exchangePath(Exchange::LeaseComplete)).line(0), ScriptContract::leaseComplete);
+}
+
+// Runs the configuration script until path has a first line, or the lease
+// brought all the profile takes, as long as the wait allows.
 template <typename RunConfiguration>
 bool pollUntilFilled(const QString& path, DhcpWait& wait, RunConfiguration runConfiguration)
 {
     for (;;) {
         runConfiguration();
-        if (!firstLineIsEmpty(path)) {
+        if (!firstLineIsEmpty(path) || leaseComplete()) {
             return true;
         }
         if (!wait.canContinue()) {

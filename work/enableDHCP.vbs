@@ -1,11 +1,13 @@
 # shellcheck shell=sh
 # Switches the chosen adapter's profile to automatic addressing (manual
-# addresses, gateway and DNS servers cleared) and applies it; writes "成功" to
-# data/enableDHCP.dat when NetworkManager accepted it. The lease itself
-# arrives later: the tool polls the configuration for it. The static settings
-# are kept in data/staticBeforeDHCP.dat first, so that enableStatic.vbs can
-# put them back when no lease comes. A wired adapter without a profile is
-# given one of its own name.
+# addresses and gateway cleared, and its DNS servers where the lease will
+# give some; what it takes from a lease stays as it says) and applies it;
+# writes "成功" to data/enableDHCP.dat when NetworkManager accepted it. The
+# lease itself arrives later: the tool polls the configuration for it. The
+# static settings are kept in data/staticBeforeDHCP.dat first, so that
+# enableStatic.vbs can put them back when no lease comes. An adapter that
+# runs no profile has the one NetworkManager would bring up on it switched;
+# a wired adapter without any is given one of its own name.
 SCRIPT_NAME=enableDHCP.vbs
 # shellcheck source=script_common.sh
 . ./script_common.sh
@@ -35,11 +37,13 @@ facts_status=$?
 change_bounds
 require_managed_device "$device" "$facts_status"
 # Only a device that is static now has settings to keep, its profile's own
-# (its gateway or none, its DNS servers with their names); on one that is
-# automatic already (a second switch, the restore after a failed static
-# change) the file kept at the first switch is the way back, and stays.
-if [ "$dev_profile_method" = manual ] && [ -n "$dev_profile_addresses" ] && valid_uuid "$dev_uuid"; then
-    keep_static_settings "$device" "$dev_uuid" "$dev_profile_addresses" "$dev_profile_gateway" "$dev_profile_dns" ||
+# (its addresses with their labels, its gateway or none, its DNS servers as
+# written, its method); on one that is automatic already (a second switch,
+# the restore after a failed static change) the file kept at the first
+# switch is the way back, and stays.
+if profile_sets_addresses && [ -n "$dev_profile_addresses" ] && valid_uuid "$dev_profile_uuid"; then
+    keep_static_settings "$device" "$dev_profile_uuid" "$dev_profile_labeled" "$dev_profile_gateway" \
+        "$dev_profile_dns" "$dev_profile_method" ||
         fail "cannot write data/$STATIC_BEFORE_DHCP, which puts the static settings back without a lease"
 fi
 
@@ -48,14 +52,17 @@ if already_automatic; then
     exit 0
 fi
 
-# Activation without waiting: the lease may take its time.
+# Activation without waiting: the lease may take its time. A device that
+# runs no profile has the one NetworkManager would bring up on it switched
+# (the reader's PROFILE lines are that one's then).
 hold_change_signals
-if [ -z "$dev_uuid" ] && [ "$dev_type" = ethernet ]; then
+if [ -z "$dev_uuid" ] && [ -z "$dev_profile_uuid" ] && [ "$dev_type" = ethernet ]; then
     # Added automatic from the start, with nothing manual to clear.
     make_change 0 add-automatic "$device"
 else
-    valid_uuid "$dev_uuid" || fail "$device runs no profile, and only a wired device is given one of its own"
-    make_change 0 automatic "$device" "$dev_uuid"
+    valid_uuid "$dev_profile_uuid" ||
+        fail "$device has no profile, and only a wired device is given one of its own"
+    make_change 0 automatic "$device" "$dev_profile_uuid"
 fi
 release_change_signals
 

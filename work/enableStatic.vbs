@@ -1,12 +1,14 @@
 # shellcheck shell=sh
 # Sets the address in data/staticIPAddress.dat as the chosen adapter's static
 # IPv4 address in place of the one the view shows, keeping its prefix and
-# the rest of the profile (from a lease: its gateway and DNS servers), and writes
-# "成功" to data/enableStatic.dat only when NetworkManager shows the address
-# on the device, as the tool's next read of the configuration will. An
+# the rest of the profile, its method among it (from a lease: the lease's
+# gateway, and its DNS servers after the profile's own), and writes "成功"
+# to data/enableStatic.dat only when NetworkManager shows the address on
+# the device, as the tool's next read of the configuration will. An
 # address that another host on the link holds is refused before anything
 # changes. The address the adapter had before a switch to automatic
-# addressing is put back with the settings it had then.
+# addressing is put back with the settings it had then; an address the
+# tool puts back goes only into the profile it was read from.
 SCRIPT_NAME=enableStatic.vbs
 # shellcheck source=script_common.sh
 . ./script_common.sh
@@ -56,6 +58,22 @@ requested_address() {
     requested=$ipv4
 }
 
+# Sets restore_uuid to the profile the address was read from when the tool
+# puts an address back: it copies data/ipAddress.dat, whose second line
+# names the profile (networkAdapterConfiguration.vbs); empty for an address
+# the person chose, a line of its own, and where the second line is
+# anything but a profile's UUID (the tool's copy is taken as it is).
+restored_profile() {
+    restore_uuid=''
+    _restored_profile_uuid=''
+    {
+        IFS= read -r _restored_profile_address &&
+            { IFS= read -r _restored_profile_uuid || [ -n "$_restored_profile_uuid" ]; }
+    } <"$DATA/$STATIC_ADDRESS_FILE" || return 0
+    _restored_profile_uuid=${_restored_profile_uuid%"$CR"}
+    ! valid_uuid "$_restored_profile_uuid" || restore_uuid=$_restored_profile_uuid
+}
+
 # A host part of all zeros or all ones names the network or its broadcast
 # address; no host can use it (except on point-to-point prefixes /31, /32).
 host_part_usable() {
@@ -76,7 +94,7 @@ host_part_usable() {
 # reached it: the restore then changes nothing, and asks polkit (and the
 # person) for nothing.
 already_static() {
-    [ "$dev_profile_method" = manual ] && [ "${dev_profile_addresses%%/*}" = "$1" ] || return 1
+    profile_sets_addresses && [ "${dev_profile_addresses%%/*}" = "$1" ] || return 1
     for _already_static_entry in $dev_profile_addresses; do
         case " $dev_addresses " in
             *" $_already_static_entry "*) ;;
@@ -111,6 +129,7 @@ if ! requested_address; then
     quote_value "$line"
     fail "data/$STATIC_ADDRESS_FILE holds $quoted, not a unicast IPv4 address as the tool writes it"
 fi
+restored_profile
 
 # The probe (about 200 ms) runs while NetworkManager is asked for the current
 # settings and for what polkit would ask about. It needs no privilege; one
@@ -133,16 +152,25 @@ if [ "$probe_status" -eq 1 ]; then
 fi
 require_managed_device "$device" "$facts_status"
 
+# An address the tool puts back belongs to the profile it was read from: a
+# device that has moved to another (another network) keeps what it runs.
+if [ -n "$restore_uuid" ] && [ -n "$dev_uuid" ] && [ "$dev_uuid" != "$restore_uuid" ]; then
+    quote_value "$dev_connection"
+    fail "$requested was to go back into profile $restore_uuid, and $device runs $quoted ($dev_uuid) now: nothing was changed"
+fi
+
 # The settings kept at a switch to automatic addressing are the way back
 # when they are this address's and this profile's, the one the device runs
 # (or, where it runs none, the one they name): they never go into another
 # network's profile. Otherwise the change replaces the one address the view
 # shows (read_shown_address) in the profile the device runs, and nothing
-# else; a profile on a lease becomes manual with the lease's gateway and
-# DNS servers.
+# else; a profile on a lease becomes manual with the lease's gateway, and
+# its own DNS servers followed by the lease's.
 saved=no
 if saved_static_settings "$device" "$requested"; then
-    if [ -z "$dev_uuid" ] || [ "$dev_uuid" = "$saved_uuid" ]; then
+    if [ -n "$restore_uuid" ] && [ "$restore_uuid" != "$saved_uuid" ]; then
+        say_why "data/$STATIC_BEFORE_DHCP holds the settings of profile $saved_uuid, not of $restore_uuid the address was read from: not used"
+    elif [ -z "$dev_uuid" ] || [ "$dev_uuid" = "$saved_uuid" ]; then
         saved=yes
     else
         say_why "data/$STATIC_BEFORE_DHCP holds the settings of profile $saved_uuid, not of $dev_uuid that $device runs: not used"
@@ -159,10 +187,10 @@ else
     read_shown_address
     prefix=${shown_address#*/}
     replaced_address=''
-    [ "$dev_profile_method" != manual ] || replaced_address=${shown_address%/*}
+    ! profile_sets_addresses || replaced_address=${shown_address%/*}
     addresses=$requested/$prefix
     gateway=$dev_gateway
-    dns=$dev_dns
+    dns=$dev_lease_dns
 fi
 valid_uuid "$uuid" || fail "$device runs no profile to set the address in"
 valid_prefix "$prefix" || fail "$device has no IPv4 address whose prefix the new one could keep"
@@ -183,7 +211,7 @@ done
 
 hold_change_signals
 if [ "$saved" = yes ]; then
-    make_change "$ACTIVATION_WAIT" static "$device" "$uuid" "$addresses" "$gateway" "$dns_servers"
+    make_change "$ACTIVATION_WAIT" static "$device" "$uuid" "$addresses" "$gateway" "$dns_servers" "$saved_method"
 else
     make_change "$ACTIVATION_WAIT" address "$device" "$uuid" "$addresses" "$replaced_address" "$gateway" "$dns_servers"
 fi

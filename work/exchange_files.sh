@@ -16,6 +16,7 @@ SUBNET_MASK_FILE=subnetMask.dat
 GATEWAY_FILE=gateway.dat
 PRIMARY_DNS_FILE=primaryDNS.dat
 DHCP_ENABLED_FILE=dhcpEnabled.dat
+LEASE_COMPLETE_FILE=leaseComplete.dat
 CONFIGURATION_FILE=networkAdapterConfiguration.dat
 # The tool's: the address enableStatic.vbs sets.
 STATIC_ADDRESS_FILE=staticIPAddress.dat
@@ -27,3 +28,6 @@ DHCP_RESULT_FILE=enableDHCP.dat
 RESULT_SUCCESS=成功
 # dhcpEnabled.dat's first line for automatic addressing.
 DHCP_ON=有効
+# leaseComplete.dat's first line for a lease that brought all its profile
+# takes from one.
+LEASE_COMPLETE=有効

@@ -89,27 +89,60 @@ ipv4_address() {
     [ -z "$_ipv4_address_rest" ]
 }
 
-# Sets dns_server to a DNS server as a profile names it: a dotted IPv4
-# address (in canonical form), optionally followed by # and the server's
-# name for DNS over TLS (letters, digits, dots and hyphens); fails on
-# anything else. Sets ipv4 and octet too.
+# Sets dns_server to a DNS server as a profile names it, in each of the
+# forms NetworkManager takes (the writer's rule, work/programs/dns_server.h):
+# a dotted IPv4 address, optionally followed by # and the server's name for
+# DNS over TLS (letters, digits, dots and hyphens), or a URI,
+# dns+udp://ADDRESS[:PORT] or dns+tls://ADDRESS[:PORT][#NAME]; the address
+# in canonical form. Fails on anything else. Sets ipv4 and octet too.
 dns_server() {
     dns_server=''
-    case $1 in
+    _dns_server_rest=$1
+    _dns_server_scheme=''
+    case $_dns_server_rest in
+        dns+udp://* | dns+tls://*)
+            _dns_server_scheme=${_dns_server_rest%%://*}://
+            _dns_server_rest=${_dns_server_rest#*://}
+            ;;
+    esac
+    _dns_server_name=''
+    case $_dns_server_rest in
         *"#"*)
-            _dns_server_name=${1#*"#"}
+            [ "$_dns_server_scheme" != dns+udp:// ] || return 1
+            _dns_server_name=${_dns_server_rest#*"#"}
             case $_dns_server_name in
                 "" | *[!A-Za-z0-9.-]*) return 1 ;;
             esac
             [ "${#_dns_server_name}" -le 253 ] || return 1
-            ipv4_address "${1%%"#"*}" || return 1
-            dns_server=$ipv4#$_dns_server_name
-            ;;
-        *)
-            ipv4_address "$1" || return 1
-            dns_server=$ipv4
+            _dns_server_rest=${_dns_server_rest%%"#"*}
+            _dns_server_name=#$_dns_server_name
             ;;
     esac
+    _dns_server_port=''
+    case $_dns_server_rest in
+        *:*)
+            [ -n "$_dns_server_scheme" ] || return 1
+            _dns_server_port=${_dns_server_rest#*:}
+            case $_dns_server_port in
+                "" | 0* | *[!0-9]*) return 1 ;;
+            esac
+            [ "${#_dns_server_port}" -le 5 ] && [ "$_dns_server_port" -le 65535 ] || return 1
+            _dns_server_rest=${_dns_server_rest%%:*}
+            _dns_server_port=:$_dns_server_port
+            ;;
+    esac
+    ipv4_address "$_dns_server_rest" || return 1
+    dns_server=$_dns_server_scheme$ipv4$_dns_server_port$_dns_server_name
+}
+
+# Succeeds when the text is an address's label as the kernel names one
+# (eth0:office), at most 15 characters that need no quoting anywhere they
+# are written (the writer's rule, work/programs/change_words.cpp).
+valid_label() {
+    case $1 in
+        "" | *[!A-Za-z0-9_.:-]*) return 1 ;;
+    esac
+    [ "${#1}" -le 15 ]
 }
 
 # Succeeds when the text is an IPv4 prefix length, 1 to 32.

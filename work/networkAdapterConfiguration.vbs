@@ -1,8 +1,11 @@
 # shellcheck shell=sh
-# Writes the chosen adapter's configuration: ipAddress.dat, subnetMask.dat,
-# gateway.dat, primaryDNS.dat, dhcpEnabled.dat and a readable description in
-# networkAdapterConfiguration.dat. One read of NetworkManager in the usual
-# case; the kernel answers when NetworkManager does not.
+# Writes the chosen adapter's configuration: ipAddress.dat (the address, and
+# on a second line the profile it was read from, so that an address the
+# tool puts back goes back into that profile), subnetMask.dat, gateway.dat,
+# primaryDNS.dat, dhcpEnabled.dat, leaseComplete.dat and a readable
+# description in networkAdapterConfiguration.dat. One read of
+# NetworkManager in the usual case; the kernel answers when NetworkManager
+# does not.
 SCRIPT_NAME=networkAdapterConfiguration.vbs
 # shellcheck source=script_common.sh
 . ./script_common.sh
@@ -11,26 +14,32 @@ SCRIPT_NAME=networkAdapterConfiguration.vbs
 # shellcheck source=nm_facts.sh
 . ./nm_facts.sh
 
-# Writes the five value files from ADDRESS/PREFIX (or nothing), GATEWAY, the
-# blank-separated DNS servers and the DHCP word. No address is 0.0.0.0 with
-# an empty mask. Sets mask too, through prefix_to_mask.
+# Writes the six value files from ADDRESS/PREFIX (or nothing), GATEWAY, the
+# blank-separated DNS servers, the DHCP word, the lease word and the UUID of
+# the profile the address is read from (or nothing). No address is 0.0.0.0
+# with an empty mask. Sets mask too, through prefix_to_mask.
 write_configuration() {
     if [ -z "$1" ]; then
         write_lines "$IP_ADDRESS_FILE" 0.0.0.0
         write_lines "$SUBNET_MASK_FILE"
+    elif [ -n "$6" ]; then
+        write_lines "$IP_ADDRESS_FILE" "${1%/*}" "$6"
     else
         write_lines "$IP_ADDRESS_FILE" "${1%/*}"
+    fi
+    if [ -n "$1" ]; then
         prefix_to_mask "${1#*/}"
         write_lines "$SUBNET_MASK_FILE" "$mask"
     fi
     write_lines "$GATEWAY_FILE" "$2"
     write_lines "$PRIMARY_DNS_FILE" "${3%% *}"
     write_lines "$DHCP_ENABLED_FILE" "$4"
+    write_lines "$LEASE_COMPLETE_FILE" "$5"
 }
 
 # Writes empty values and a description saying why.
 write_unknown() {
-    write_configuration "" "" "" "$DHCP_OFF"
+    write_configuration "" "" "" "$DHCP_OFF" "" ""
     write_lines "$CONFIGURATION_FILE" "$1"
 }
 
@@ -93,7 +102,7 @@ configuration_from_kernel() {
     fi
     _configuration_from_kernel_hwaddr=''
     [ -r "/sys/class/net/$1/address" ] && read -r _configuration_from_kernel_hwaddr <"/sys/class/net/$1/address"
-    write_configuration "$kernel_address" "$kernel_gateway" "$resolver" "$_configuration_from_kernel_dhcp"
+    write_configuration "$kernel_address" "$kernel_gateway" "$resolver" "$_configuration_from_kernel_dhcp" "" ""
     write_lines "$CONFIGURATION_FILE" \
         "デバイス: $1" \
         "MACアドレス: ${_configuration_from_kernel_hwaddr:-なし}" \
@@ -113,6 +122,16 @@ automatic_addressing() {
     [ "$dev_profile_method" = auto ]
 }
 
+# Succeeds when the device runs a DHCP lease with all its profile takes
+# from one: the lease's address shown, a gateway unless the profile never
+# takes the default route, and DNS servers unless it ignores the lease's
+# and has none of its own (those it has show in their place).
+lease_complete() {
+    [ -n "$dev_lease" ] && device_facts_settled || return 1
+    [ "$dev_profile_never_default" = yes ] || [ -n "$dev_gateway" ] || return 1
+    [ -n "$dev_dns" ] || { [ "$dev_profile_ignore_auto_dns" = yes ] && [ -z "$dev_profile_dns" ]; }
+}
+
 # Writes the configuration files for DEVICE from NetworkManager's facts
 # (read_settled_device_facts), the description naming the profile, the
 # network joined and a change cut short. Sets shown_address, others_text,
@@ -125,9 +144,12 @@ configuration_from_nm() {
         _configuration_from_nm_dhcp=$DHCP_ON
         _configuration_from_nm_source="自動 (DHCP)"
     fi
-    [ -z "$dev_connection" ] && _configuration_from_nm_source="プロファイルなし"
+    [ -z "$dev_connection" ] && [ -z "$dev_profile_uuid" ] && _configuration_from_nm_source="プロファイルなし"
+    _configuration_from_nm_lease=''
+    ! lease_complete || _configuration_from_nm_lease=$LEASE_COMPLETE
     read_shown_address
-    write_configuration "$shown_address" "$dev_gateway" "$dev_dns" "$_configuration_from_nm_dhcp"
+    write_configuration "$shown_address" "$dev_gateway" "$dev_dns" "$_configuration_from_nm_dhcp" \
+        "$_configuration_from_nm_lease" "${dev_profile_uuid:-$dev_uuid}"
     type_label "$dev_type"
     state_label "$dev_state"
     _configuration_from_nm_dns=''

@@ -11,8 +11,10 @@
 # that polkit may ask about; every other change gets QUICK_CHANGE_BOUND.
 CHANGE_BOUND=90
 QUICK_CHANGE_BOUND=10
-# Seconds the writer waits for an activation that a static change starts.
+# Seconds the writer waits for an activation that a static change starts,
+# and for a reapplied address to show before it activates the profile.
 ACTIVATION_WAIT=8
+ADDRESS_SHOW_WAIT=3
 
 # Asks NetworkManager, in the background, which of its changes polkit would
 # ask the person about, for change_bounds to read once the script needs
@@ -66,24 +68,26 @@ release_change_signals() {
 }
 
 # Makes a change with ./nm_write (work/programs/), in one process: MODE and
-# its arguments (static DEVICE UUID ADDRESSES GATEWAY DNS, automatic
-# DEVICE UUID, add-automatic DEVICE), the profile's change saved, then
-# applied to the device: reapplied, which keeps the link up, or where the
-# device runs another profile or none, activated, waiting at most WAIT
-# seconds (0: until NetworkManager took the request). polkit keeps an
-# answer for the process that asked, so the person is asked once for the
-# whole change. The profile's change waits at most modify_bound, the
-# device's apply_bound; within's bound is a last resort past both. Ends
-# the script with the reason when the change fails, naming the step the
-# writer was at (its step lines are in data/.change), and sets
-# command_error on its way. Sets added_uuid to the profile add-automatic
-# added.
+# its arguments (address DEVICE UUID ADDRESS/PREFIX REPLACED GATEWAY DNS,
+# static DEVICE UUID ADDRESSES GATEWAY DNS METHOD, automatic DEVICE UUID,
+# add-automatic DEVICE), the profile's change saved (where polkit would ask,
+# after its authorisation), then applied to the device: reapplied, which
+# keeps the link up, or activated, waiting at most WAIT seconds (0: until
+# NetworkManager took the request). polkit keeps an answer for the process
+# that asked, so the person is asked once for the whole change. The
+# authorisation and the profile's change each wait at most modify_bound,
+# the device's steps apply_bound, the new address's showing 3 s; within's
+# bound is a last resort past all of them. Ends the script with the reason
+# when the change fails, naming the step the writer was at (its step lines
+# are in data/.change), and sets command_error on its way. Sets added_uuid
+# to the profile add-automatic added.
 make_change() {
     _make_change_wait=$1
     shift
     empty_file "$DATA/.change"
-    bounded_change "$((modify_bound + 3 * apply_bound + _make_change_wait))" ./nm_write \
-        --change-timeout "$modify_bound" --apply-timeout "$apply_bound" --wait "$_make_change_wait" "$@" \
+    bounded_change "$((2 * modify_bound + 4 * apply_bound + ADDRESS_SHOW_WAIT + _make_change_wait))" ./nm_write \
+        --change-timeout "$modify_bound" --apply-timeout "$apply_bound" --wait "$_make_change_wait" \
+        --show-wait "$ADDRESS_SHOW_WAIT" "$@" \
         >>"$DATA/.change"
     _make_change_status=$?
     _make_change_step=''

@@ -71,27 +71,36 @@ state_label() {
 
 # Reads one device's facts from NetworkManager into dev_* variables with a
 # single read (read_nm_into): dev_address is the first address/prefix the
-# device runs, dev_addresses all of them separated by blanks, dev_dhcp "yes"
-# when there is a lease and dev_lease the address it gave;
-# dev_profile_method, dev_profile_addresses (blank-separated),
-# dev_profile_gateway and dev_profile_dns (blank-separated, each as
-# dns_server takes it) are the IPv4 settings of the profile it runs,
-# dev_ssid a Wi-Fi profile's network. Each field comes only
-# from the line that carries it (the reader prints every value on one
-# line, whatever a name holds), and a value that is not what its field
-# holds (an address, a prefix, a UUID, a state) is dropped, not kept. Fails
-# with the read's status when NetworkManager gives no answer (NOT_RUNNING,
-# NOT_FOUND: no such device, TIMED_OUT: no answer in time, FAILED: an answer
-# that could not be read). A second argument bounds the read in seconds
-# instead of READ_BOUND. Sets ipv4, octet and dns_server too.
+# device runs, dev_addresses all of them separated by blanks, dev_dns its
+# DNS servers (each as dns_server takes it), dev_dhcp "yes" when there is a
+# lease, dev_lease the address it gave and dev_lease_dns its DNS servers;
+# the profile of the device (the one it runs, or where it runs none the one
+# NetworkManager would bring up on it) is dev_profile_uuid, its IPv4
+# settings dev_profile_method, dev_profile_addresses (blank-separated),
+# dev_profile_labeled (the same, each with @ and its label where it has
+# one), dev_profile_gateway and dev_profile_dns (blank-separated, each as
+# dns_server takes it), and what it takes from a lease
+# dev_profile_ignore_auto_dns and dev_profile_never_default (yes or no);
+# dev_ssid is a Wi-Fi profile's network. Each field comes only from the
+# line that carries it (the reader prints every value on one line, whatever
+# a name holds), and a value that is not what its field holds (an address,
+# a prefix, a UUID, a state, a label) is dropped, not kept. Fails with the
+# read's status when NetworkManager gives no answer (NOT_RUNNING, NOT_FOUND:
+# no such device, TIMED_OUT: no answer in time, FAILED: an answer that could
+# not be read). A second argument bounds the read in seconds instead of
+# READ_BOUND. Sets ipv4, octet and dns_server too.
 read_device_facts() {
     dev_type='' dev_hwaddr='' dev_state='' dev_connection='' dev_uuid='' dev_address='' dev_addresses='' dev_gateway='' dev_dns=''
-    dev_dhcp='' dev_lease='' dev_vendor='' dev_product='' dev_profile_method='' dev_profile_addresses='' dev_ssid=''
-    dev_profile_gateway='' dev_profile_dns=''
+    dev_dhcp='' dev_lease='' dev_lease_dns='' dev_vendor='' dev_product='' dev_profile_method='' dev_profile_addresses=''
+    dev_profile_labeled='' dev_ssid='' dev_profile_gateway='' dev_profile_dns='' dev_profile_uuid=''
+    dev_profile_ignore_auto_dns='' dev_profile_never_default=''
     read_nm_into "${2:-$READ_BOUND}" "$DATA/.facts" device "$1" || return
+    # The index of the profile's address last taken, which its label follows.
+    _read_device_facts_taken=''
     while IFS= read -r _read_device_facts_line; do
         _read_device_facts_value=${_read_device_facts_line#*:}
-        case ${_read_device_facts_line%%:*} in
+        _read_device_facts_key=${_read_device_facts_line%%:*}
+        case $_read_device_facts_key in
             GENERAL.TYPE)
                 case $_read_device_facts_value in
                     "" | *[!a-z0-9-]*) ;;
@@ -116,8 +125,9 @@ read_device_facts() {
                 ;;
             IP4.GATEWAY) ipv4_address "$_read_device_facts_value" && dev_gateway=$ipv4 ;;
             IP4.DNS\[*\])
-                ipv4_address "$_read_device_facts_value" && dev_dns=${dev_dns:+$dev_dns }$ipv4
+                dns_server "$_read_device_facts_value" && dev_dns=${dev_dns:+$dev_dns }$dns_server
                 ;;
+            PROFILE.UUID) valid_uuid "$_read_device_facts_value" && dev_profile_uuid=$_read_device_facts_value ;;
             PROFILE.IPV4.METHOD)
                 case $_read_device_facts_value in
                     auto | manual | link-local | shared | disabled) dev_profile_method=$_read_device_facts_value ;;
@@ -130,16 +140,43 @@ read_device_facts() {
                     dev_profile_dns=${dev_profile_dns:+$dev_profile_dns }$dns_server
                 ;;
             PROFILE.IPV4.ADDRESS\[*\])
-                valid_address_with_prefix "$_read_device_facts_value" &&
-                    dev_profile_addresses=${dev_profile_addresses:+$dev_profile_addresses }$_read_device_facts_value
+                _read_device_facts_taken=''
+                valid_address_with_prefix "$_read_device_facts_value" || continue
+                dev_profile_addresses=${dev_profile_addresses:+$dev_profile_addresses }$_read_device_facts_value
+                dev_profile_labeled=${dev_profile_labeled:+$dev_profile_labeled }$_read_device_facts_value
+                _read_device_facts_taken=${_read_device_facts_key#PROFILE.IPV4.ADDRESS}
+                ;;
+            PROFILE.IPV4.LABEL\[*\])
+                # Only right after the address it belongs to.
+                [ -n "$_read_device_facts_taken" ] &&
+                    [ "${_read_device_facts_key#PROFILE.IPV4.LABEL}" = "$_read_device_facts_taken" ] &&
+                    valid_label "$_read_device_facts_value" &&
+                    dev_profile_labeled=$dev_profile_labeled@$_read_device_facts_value
+                _read_device_facts_taken=''
+                ;;
+            PROFILE.IPV4.IGNORE-AUTO-DNS | PROFILE.IPV4.NEVER-DEFAULT)
+                case $_read_device_facts_value in
+                    yes | no) ;;
+                    *) continue ;;
+                esac
+                case $_read_device_facts_key in
+                    *IGNORE-AUTO-DNS) dev_profile_ignore_auto_dns=$_read_device_facts_value ;;
+                    *) dev_profile_never_default=$_read_device_facts_value ;;
+                esac
                 ;;
             DHCP4.OPTION\[*\])
                 # The lease's other options (a score of lines, read a byte
                 # at a time) say nothing used here, and DHCP4 is the last
-                # section the reader prints: reading stops at the lease's
-                # address.
+                # section the reader prints, its options by name: reading
+                # stops at the lease's address.
                 dev_dhcp=yes
                 case $_read_device_facts_value in
+                    "domain_name_servers = "*)
+                        for _read_device_facts_server in ${_read_device_facts_value#"domain_name_servers = "}; do
+                            ipv4_address "$_read_device_facts_server" &&
+                                dev_lease_dns=${dev_lease_dns:+$dev_lease_dns }$ipv4
+                        done
+                        ;;
                     "ip_address = "*)
                         ipv4_address "${_read_device_facts_value#"ip_address = "}" && dev_lease=$ipv4
                         break
@@ -151,6 +188,15 @@ read_device_facts() {
     return 0
 }
 
+# Succeeds when the profile read by read_device_facts sets its addresses by
+# hand: manual, or shared (a connection shared from its own address).
+profile_sets_addresses() {
+    case $dev_profile_method in
+        manual | shared) return 0 ;;
+    esac
+    return 1
+}
+
 # Sets shown_address to the address/prefix the view shows for the device
 # read by read_device_facts, the one a static change replaces: the first of
 # its profile's addresses when the profile sets them by hand, else the
@@ -159,7 +205,7 @@ read_device_facts() {
 # own, so the profile's order is the one that stays.
 read_shown_address() {
     shown_address=$dev_address
-    if [ "$dev_profile_method" = manual ] && [ -n "$dev_profile_addresses" ]; then
+    if profile_sets_addresses && [ -n "$dev_profile_addresses" ]; then
         shown_address=${dev_profile_addresses%% *}
         return 0
     fi

@@ -121,28 +121,50 @@ compare_profiles() {
     done
 }
 
+# The UUID of the profile of DEVICE as nmcli tells it: the one it runs, or
+# where it runs none, the one used last of those it could run.
+profile_of_device() {
+    _profile_of_device_uuid=$(nmcli -g GENERAL.CON-UUID device show "$1")
+    if [ -z "$_profile_of_device_uuid" ]; then
+        _profile_of_device_latest=-1
+        for _profile_of_device_candidate in $(nmcli -g CONNECTIONS.AVAILABLE-CONNECTIONS device show "$1" |
+            tr '|' '\n' | sed -n 's/^ *\([0-9a-f-]\{36\}\) *$/\1/p'); do
+            _profile_of_device_used=$(nmcli -g connection.timestamp connection show "$_profile_of_device_candidate")
+            if [ "${_profile_of_device_used:-0}" -gt "$_profile_of_device_latest" ]; then
+                _profile_of_device_latest=${_profile_of_device_used:-0}
+                _profile_of_device_uuid=$_profile_of_device_candidate
+            fi
+        done
+    fi
+    echo "$_profile_of_device_uuid"
+}
+
 # Succeeds when the reader's PROFILE lines for DEVICE are what nmcli says
-# of the profile the device runs.
+# of the profile of the device (profile_of_device).
 profile_lines_same() {
-    _profile_lines_same_uuid=$(nmcli -g GENERAL.CON-UUID device show "$1")
+    _profile_lines_same_uuid=$(profile_of_device "$1")
     : >"$root/nmcli-profile.out"
     if [ -n "$_profile_lines_same_uuid" ]; then
-        printf 'PROFILE.IPV4.METHOD:%s\n' "$(nmcli -g ipv4.method connection show "$_profile_lines_same_uuid")" \
-            >"$root/nmcli-profile.out"
-        _profile_lines_same_n=0
-        for _profile_lines_same_address in $(nmcli -g ipv4.addresses connection show "$_profile_lines_same_uuid" | tr -d ,); do
-            _profile_lines_same_n=$((_profile_lines_same_n + 1))
-            printf 'PROFILE.IPV4.ADDRESS[%d]:%s\n' "$_profile_lines_same_n" "$_profile_lines_same_address" \
-                >>"$root/nmcli-profile.out"
-        done
-        printf 'PROFILE.IPV4.GATEWAY:%s\n' "$(nmcli -g ipv4.gateway connection show "$_profile_lines_same_uuid")" \
-            >>"$root/nmcli-profile.out"
-        _profile_lines_same_n=0
-        for _profile_lines_same_server in $(nmcli -g ipv4.dns connection show "$_profile_lines_same_uuid" | tr , ' '); do
-            _profile_lines_same_n=$((_profile_lines_same_n + 1))
-            printf 'PROFILE.IPV4.DNS[%d]:%s\n' "$_profile_lines_same_n" "$_profile_lines_same_server" \
-                >>"$root/nmcli-profile.out"
-        done
+        {
+            printf 'PROFILE.UUID:%s\n' "$_profile_lines_same_uuid"
+            printf 'PROFILE.IPV4.METHOD:%s\n' "$(nmcli -g ipv4.method connection show "$_profile_lines_same_uuid")"
+            _profile_lines_same_n=0
+            for _profile_lines_same_address in $(nmcli -g ipv4.addresses connection show "$_profile_lines_same_uuid" | tr -d ,); do
+                _profile_lines_same_n=$((_profile_lines_same_n + 1))
+                printf 'PROFILE.IPV4.ADDRESS[%d]:%s\n' "$_profile_lines_same_n" "$_profile_lines_same_address"
+            done
+            printf 'PROFILE.IPV4.GATEWAY:%s\n' "$(nmcli -g ipv4.gateway connection show "$_profile_lines_same_uuid")"
+            _profile_lines_same_n=0
+            for _profile_lines_same_server in $(nmcli -g ipv4.dns connection show "$_profile_lines_same_uuid" |
+                tr , ' ' | sed 's/\\//g'); do
+                _profile_lines_same_n=$((_profile_lines_same_n + 1))
+                printf 'PROFILE.IPV4.DNS[%d]:%s\n' "$_profile_lines_same_n" "$_profile_lines_same_server"
+            done
+            printf 'PROFILE.IPV4.IGNORE-AUTO-DNS:%s\n' \
+                "$(nmcli -g ipv4.ignore-auto-dns connection show "$_profile_lines_same_uuid")"
+            printf 'PROFILE.IPV4.NEVER-DEFAULT:%s\n' \
+                "$(nmcli -g ipv4.never-default connection show "$_profile_lines_same_uuid")"
+        } >"$root/nmcli-profile.out"
     fi
     "$root/nm_read" device "$1" | grep '^PROFILE\.' >"$root/reader-profile.out"
     cmp -s "$root/nmcli-profile.out" "$root/reader-profile.out" && return 0
@@ -152,7 +174,7 @@ profile_lines_same() {
 
 compare_device_profiles() {
     for _compare_device_profiles_name in lan0 lan1 lan2 lanbr0; do
-        check "$1: the profile $_compare_device_profiles_name runs" profile_lines_same "$_compare_device_profiles_name"
+        check "$1: the profile of $_compare_device_profiles_name" profile_lines_same "$_compare_device_profiles_name"
     done
 }
 
@@ -192,6 +214,28 @@ compare_all "after changes"
 nmcli device disconnect lan2 >/dev/null
 nmcli connection delete lan2 >/dev/null
 compare_all "after a disconnect"
+
+# What profiles take from a lease, DNS servers with names (on
+# NetworkManager 1.52 a URI too, which the device lists in its place), and
+# lan2 disconnected with two profiles it could run: the one used last is
+# its profile.
+own_dns=192.0.2.54#dns.example
+case $(NetworkManager --version) in
+    1.4[0-9].*) ;;
+    *) own_dns="dns+tls://192.0.2.55#dns.example,$own_dns" ;;
+esac
+nmcli connection modify sandbox-lan0 ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns "$own_dns" \
+    ipv4.ignore-auto-dns yes ipv4.never-default yes
+nmcli --wait 15 connection up sandbox-lan0 >/dev/null 2>&1
+nmcli connection add type ethernet ifname lan2 con-name tolvara-first ipv4.method manual \
+    ipv4.addresses 203.0.113.5/24 autoconnect no >/dev/null
+nmcli connection add type ethernet ifname lan2 con-name tolvara-second ipv4.method auto autoconnect no >/dev/null
+nmcli --wait 10 connection up tolvara-first >/dev/null 2>&1
+sleep 1.1
+nmcli --wait 10 connection up tolvara-second >/dev/null 2>&1
+nmcli device disconnect lan2 >/dev/null
+compare_all "lease settings of its own, two profiles of a disconnected device"
+nmcli connection delete tolvara-first tolvara-second >/dev/null
 
 # What the reader says where nmcli fails: the same status.
 status_of() {

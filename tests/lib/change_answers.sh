@@ -12,8 +12,8 @@ permission_denied='Error: org.freedesktop.NetworkManager.Settings.PermissionDeni
 # The reader's answer for tst0: NAME, the addresses the device runs (the
 # first argument, blank-separated), the profile's method and addresses,
 # and a lease's address. A manual profile has a gateway and DNS servers of
-# its own, one with its name for DNS over TLS; uuid names the profile the
-# device runs, none where it is empty.
+# its own, one with its name for DNS over TLS, a lease its DNS servers;
+# uuid names the profile the device runs, none where it is empty.
 device_answer() {
     echo "GENERAL.TYPE:ethernet"
     echo "GENERAL.STATE:100 (connected)"
@@ -27,6 +27,7 @@ device_answer() {
     echo "IP4.GATEWAY:192.0.2.1"
     echo "IP4.DNS[1]:192.0.2.53"
     echo "IP4.DNS[2]:192.0.2.54"
+    [ -z "$uuid" ] || echo "PROFILE.UUID:$uuid"
     echo "PROFILE.IPV4.METHOD:$3"
     _n=0
     for _a in $4; do
@@ -38,7 +39,8 @@ device_answer() {
         echo "PROFILE.IPV4.DNS[1]:192.0.2.53#dns.example"
         echo "PROFILE.IPV4.DNS[2]:192.0.2.54"
     fi
-    [ -z "${5:-}" ] || echo "DHCP4.OPTION[1]:ip_address = $5"
+    [ -z "${5:-}" ] || printf '%s\n' "DHCP4.OPTION[1]:domain_name_servers = 192.0.2.53 192.0.2.54" \
+        "DHCP4.OPTION[2]:ip_address = $5"
 }
 
 # Sets the answers before and after the change: DEVICE_ANSWER's five

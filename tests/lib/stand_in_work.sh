@@ -42,7 +42,7 @@ run() {
             enableDHCP.vbs) rm -f "$DHCP_RESULT_FILE" ;;
             networkAdapterConfiguration.vbs)
                 rm -f "$IP_ADDRESS_FILE" "$SUBNET_MASK_FILE" "$GATEWAY_FILE" "$PRIMARY_DNS_FILE" \
-                    "$DHCP_ENABLED_FILE" "$CONFIGURATION_FILE"
+                    "$DHCP_ENABLED_FILE" "$LEASE_COMPLETE_FILE" "$CONFIGURATION_FILE"
                 ;;
         esac
     )

@@ -112,6 +112,8 @@ int __real_sd_bus_message_rewind(sd_bus_message* m, int complete);
 int __real_sd_bus_message_peek_type(sd_bus_message* m, char* type, const char** contents);
 int __real_sd_bus_message_at_end(sd_bus_message* m, int complete);
 int __real_sd_bus_message_read_array(sd_bus_message* m, char type, const void** ptr, size_t* size);
+int __real_sd_bus_message_read_basic(sd_bus_message* m, char type, void* p);
+int __real_sd_bus_message_append_basic(sd_bus_message* m, char type, const void* p);
 
 int __wrap_sd_bus_open_system(sd_bus** bus)
 {
@@ -188,6 +190,16 @@ int __wrap_sd_bus_message_at_end(sd_bus_message* m, int complete)
 int __wrap_sd_bus_message_read_array(sd_bus_message* m, char type, const void** ptr, size_t* size)
 {
     TOLVARA_FAULT(sd_bus_message_read_array, m, type, ptr, size);
+}
+
+int __wrap_sd_bus_message_read_basic(sd_bus_message* m, char type, void* p)
+{
+    TOLVARA_FAULT(sd_bus_message_read_basic, m, type, p);
+}
+
+int __wrap_sd_bus_message_append_basic(sd_bus_message* m, char type, const void* p)
+{
+    TOLVARA_FAULT(sd_bus_message_append_basic, m, type, p);
 }
 
 // The two that take their values as arguments go on to the forms that

@@ -23,8 +23,8 @@ check "HUP and TERM at the profile's change: the switch is carried through" \
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
 permissions_answer yes auth
 run enableDHCP.vbs
-check "polkit answering [yes] for the profile, [auth] for the device: the writer waits [10 90 0]" \
-    equals "$(cat "$answers/nm_write.options")" "10 90 0"
+check "polkit answering [yes] for the profile, [auth] for the device: the writer waits [10 90 0 3]" \
+    equals "$(cat "$answers/nm_write.options")" "10 90 0 3"
 
 # A change NetworkManager refuses.
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
@@ -48,5 +48,25 @@ device_answer Wired 192.0.2.150/24 auto "" 192.0.2.150 >"$answers/device-tst0.af
 run enableDHCP.vbs
 check "no profile: the switch gives it one, automatic, and changes it no more" \
     equals "$(line0 enableDHCP.dat) $(grep -c '^add-automatic|tst0|$' "$answers/nm_write.log") $(changes)" "成功 1 1"
+
+# A device that runs no profile but has one NetworkManager would bring up
+# on it: that one is switched, its static settings kept, and no second
+# profile added.
+rm -f "$answers/"*
+printf '%s\n' 'GENERAL.TYPE:ethernet' 'GENERAL.STATE:30 (disconnected)' "PROFILE.UUID:$uuid" \
+    'PROFILE.IPV4.METHOD:manual' 'PROFILE.IPV4.ADDRESS[1]:192.0.2.60/24' 'PROFILE.IPV4.GATEWAY:192.0.2.1' \
+    >"$answers/device-tst0.txt"
+device_answer Wired 192.0.2.150/24 auto "" 192.0.2.150 >"$answers/device-tst0.after.txt"
+run enableDHCP.vbs
+check "a profile it does not run: that one switched, none added" \
+    equals "$(line0 enableDHCP.dat) $(modified) $(changes)" "成功 automatic|tst0|$uuid| 1"
+check "... its static settings kept" equals "$(sed -n 2,3p "$data/staticBeforeDHCP.dat" | tr -d '\r' | tr '\n' ' ')" \
+    "$uuid 192.0.2.60/24 "
+# A device without any profile that is not wired is not given one.
+rm -f "$answers/"*
+printf '%s\n' 'GENERAL.TYPE:wifi' 'GENERAL.STATE:30 (disconnected)' >"$answers/device-tst0.txt"
+check "a Wi-Fi device without a profile: refused, saying why" \
+    failed_saying "tst0 has no profile, and only a wired device is given one of its own" run enableDHCP.vbs
+check "... before any change" equals "$(changes)" 0
 
 finish_checks "enableDHCP"

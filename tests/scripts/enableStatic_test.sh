@@ -20,28 +20,44 @@ answers_for Wired "10.1.2.3/8 192.0.2.60/24" manual "192.0.2.60/24 10.1.2.3/8" "
 run enableStatic.vbs
 check "two addresses: the change succeeds" equals "$(line0 enableStatic.dat)" "成功"
 check "... replacing the profile's first, by its address" equals "$(modified)" \
-    "address|tst0|$uuid|192.0.2.61/24|192.0.2.60|192.0.2.1|192.0.2.53,192.0.2.54|"
+    "address|tst0|$uuid|192.0.2.61/24|192.0.2.60|192.0.2.1||"
 
 static_change_to 10.1.2.4
 answers_for Wired "192.0.2.60/24 10.1.2.3/8" manual "10.1.2.3/8 192.0.2.60/24" "" -- \
     Wired "192.0.2.60/24 10.1.2.4/8" manual "10.1.2.4/8 192.0.2.60/24"
 run enableStatic.vbs
 check "two addresses the other way round: the first replaced with its own prefix" equals "$(modified)" \
-    "address|tst0|$uuid|10.1.2.4/8|10.1.2.3|192.0.2.1|192.0.2.53,192.0.2.54|"
+    "address|tst0|$uuid|10.1.2.4/8|10.1.2.3|192.0.2.1||"
 
 # A name that holds a line break and a field, as the reader prints it.
 static_change_to 192.0.2.61
 answers_for 'x\x0AIP4.DNS[1]:6.6.6.6' 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
 run enableStatic.vbs
-check "a hostile name: the device's own DNS servers and prefix are written" equals "$(modified)" \
-    "address|tst0|$uuid|192.0.2.61/24|192.0.2.60|192.0.2.1|192.0.2.53,192.0.2.54|"
+check "a hostile name: the device's own prefix is written" equals "$(modified)" \
+    "address|tst0|$uuid|192.0.2.61/24|192.0.2.60|192.0.2.1||"
 
 static_change_to 192.0.2.151
 answers_for Wired "10.9.9.9/8 192.0.2.150/24" auto 10.9.9.9/8 192.0.2.150 -- \
     Wired "10.9.9.9/8 192.0.2.151/24" manual "192.0.2.151/24 10.9.9.9/8"
 run enableStatic.vbs
-check "from DHCP: the lease's prefix, gateway and DNS servers, no address of the profile replaced" \
+check "from DHCP: the lease's prefix, gateway and DNS servers (not the device's), no address of the profile replaced" \
     equals "$(modified)" "address|tst0|$uuid|192.0.2.151/24||192.0.2.1|192.0.2.53,192.0.2.54|"
+
+# A lease's DNS servers are the lease's own, not the device's list (which
+# holds the profile's too): the writer puts the profile's first.
+static_change_to 192.0.2.151
+answers_for Wired 192.0.2.150/24 auto "" 192.0.2.150 -- Wired 192.0.2.151/24 manual 192.0.2.151/24
+sed -i -e 's|^IP4.DNS\[2\]:.*|&\nIP4.DNS[3]:198.51.100.53|' -e 's|domain_name_servers = .*|domain_name_servers = 192.0.2.99|' \
+    "$answers/device-tst0.txt"
+run enableStatic.vbs
+check "from DHCP: the lease's DNS servers alone, whatever the device runs" \
+    equals "$(modified)" "address|tst0|$uuid|192.0.2.151/24||192.0.2.1|192.0.2.99|"
+# A profile sharing its connection: the address shown is its own, replaced
+# in place (the writer keeps it shared).
+static_change_to 10.42.0.2
+answers_for Wired 10.42.0.1/24 shared 10.42.0.1/24 "" -- Wired 10.42.0.2/24 shared 10.42.0.2/24
+run enableStatic.vbs
+check "a shared profile: its address replaced in place" equals "$(modified)" "address|tst0|$uuid|10.42.0.2/24|10.42.0.1|192.0.2.1||"
 
 # The address the device already runs as its static one: nothing to change.
 static_change_to 192.0.2.60
@@ -111,13 +127,13 @@ CASES
 
 # The bounds the writer is handed (change_bounds chooses them, as
 # scripts.helpers checks): the profile's, the device's, and the wait for an
-# activation.
+# activation and for the address to show.
 answers_for Wired 192.0.2.60/24 manual 192.0.2.60/24 "" -- Wired 192.0.2.61/24 manual 192.0.2.61/24
 static_change_to 192.0.2.61
 permissions_answer auth yes
 run enableStatic.vbs
-check "polkit asking for the profile, not for the device: the writer waits [90 10 8]" \
-    equals "$(cat "$answers/nm_write.options")" "90 10 8"
+check "polkit asking for the profile, not for the device: the writer waits [90 10 8 3]" \
+    equals "$(cat "$answers/nm_write.options")" "90 10 8 3"
 
 # A change polkit was asking the person about, past its bound: NetworkManager
 # may still make it once the password is given, and the reason says so.

@@ -155,11 +155,13 @@ selected_device
 octet_value 007
 ipv4_address 198.051.100.7
 dns_server 192.0.2.53#dns.example
+valid_label lan1:office
 valid_prefix 24
 prefix_to_mask 20
 valid_address_with_prefix 192.0.2.1/24
 valid_state 100 (connected)
 read_device_facts lan0
+profile_sets_addresses
 read_shown_address
 device_facts_settled
 read_facts_until lan0 50 2 device_facts_settled
@@ -173,7 +175,7 @@ change_bounds
 hold_change_signals
 release_change_signals
 make_change 0 automatic lan0 12345678-1234-1234-1234-123456789012
-keep_static_settings lan1 12345678-1234-1234-1234-123456789012 198.51.100.10/24 198.51.100.1 198.51.100.1
+keep_static_settings lan1 12345678-1234-1234-1234-123456789012 198.51.100.10/24 198.51.100.1 198.51.100.1 manual
 saved_static_settings lan1 198.51.100.10
 listed_device ethernet connected
 listed_kind ethernet
@@ -194,10 +196,12 @@ read_kernel_gateway lo
 read_resolver
 configuration_from_kernel lo why
 automatic_addressing
+lease_complete
 configuration_from_nm lan0
 other_addresses
 profile_in_effect
 requested_address
+restored_profile
 host_part_usable 192.0.2.7 24
 already_static 192.0.2.171
 already_automatic
@@ -225,13 +229,11 @@ check "ipv4_address drops leading zeros" test "$ipv4" = 198.51.100.7
 for bad in 1.2.3 1.2.3.4.5 1.2.3.256 1..2.3 .1.2.3 1.2.3. "1.2.3.4 " -1.2.3.4 a.b.c.d ""; do
     check "ipv4_address refuses [$bad]" fails ipv4_address "$bad"
 done
-for row in "192.0.2.53|192.0.2.53" "192.0.2.053#dns.example|192.0.2.53#dns.example" "192.0.2.53#A-b.9|192.0.2.53#A-b.9"; do
-    dns_server "${row%|*}"
-    check "dns_server takes [${row%|*}]" test "$dns_server" = "${row#*|}"
+for good in lan1 lan1:office eth0.100:a_b-c 123456789012345; do
+    check "valid_label accepts [$good]" valid_label "$good"
 done
-for bad in "192.0.2.53#" "#dns.example" "192.0.2.53#a b" "192.0.2.53#a#b" "192.0.2.53#-x;y" "192.0.2.256#x" \
-    "2001:db8::53#x" "192.0.2.53:853#x" ""; do
-    check "dns_server refuses [$bad]" fails dns_server "$bad"
+for bad in "" 1234567890123456 "lan1 office" "lan1/x" "-x;y" "a@b"; do
+    check "valid_label refuses [$bad]" fails valid_label "$bad"
 done
 for good in 1 8 24 32; do
     check "valid_prefix accepts [$good]" valid_prefix "$good"

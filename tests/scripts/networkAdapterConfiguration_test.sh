@@ -188,4 +188,44 @@ check "... naming the read" said "reading tst0 from NetworkManager failed (Error
 check "... and shows no address" equals "$(line0 ipAddress.dat)" "0.0.0.0"
 check "... and no profile state of its own" not_described "プロファイルなし"
 
+# The address shown names, on a line of its own, the profile it was read
+# from: an address the tool puts back goes back there alone.
+static_answer Wired | configure
+check "the address's profile, after it" equals "$(tr -d '\r' <"$data/ipAddress.dat")" \
+    "$(printf '192.0.2.60\n0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11')"
+printf '%s\n' 'GENERAL.TYPE:ethernet' 'GENERAL.STATE:100 (connected)' 'IP4.ADDRESS[1]:192.0.2.60/24' | configure
+check "an address of no profile: the address alone" equals "$(tr -d '\r' <"$data/ipAddress.dat")" "192.0.2.60"
+
+# Whether a lease brought all its profile takes from one, for the tool's
+# wait: a gateway unless the profile never takes the default route, DNS
+# servers unless it ignores the lease's and has none of its own.
+# name | lease | gateway | DNS servers | never-default | ignore-auto-dns | its own DNS | word
+while IFS='|' read -r name lease gateway dns never ignore own word; do
+    {
+        printf '%s\n' 'GENERAL.TYPE:ethernet' 'GENERAL.STATE:100 (connected)' 'GENERAL.CONNECTION:Wired' \
+            'GENERAL.CON-UUID:0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11' 'IP4.ADDRESS[1]:192.0.2.150/24'
+        [ -z "$gateway" ] || echo "IP4.GATEWAY:$gateway"
+        [ -z "$dns" ] || echo "IP4.DNS[1]:$dns"
+        printf '%s\n' 'PROFILE.UUID:0b0e6a0c-2f51-4d3c-9a51-0d3c1e5b7a11' 'PROFILE.IPV4.METHOD:auto'
+        [ -z "$own" ] || echo "PROFILE.IPV4.DNS[1]:$own"
+        echo "PROFILE.IPV4.IGNORE-AUTO-DNS:$ignore"
+        echo "PROFILE.IPV4.NEVER-DEFAULT:$never"
+        [ -z "$lease" ] || echo "DHCP4.OPTION[1]:ip_address = $lease"
+    } | configure
+    check "a lease [$name]: leaseComplete.dat says [$word]" equals "$(line0 leaseComplete.dat)" "$word"
+done <<'ROWS'
+gateway and DNS server|192.0.2.150|192.0.2.1|192.0.2.53|no|no||有効
+no lease yet|||192.0.2.53|no|no||
+its address not shown yet|192.0.2.151|192.0.2.1|192.0.2.53|no|no||
+no gateway yet|192.0.2.150||192.0.2.53|no|no||
+never the default route, no gateway|192.0.2.150||192.0.2.53|yes|no||有効
+never the default route, no DNS server yet|192.0.2.150|||yes|no||
+no DNS server yet|192.0.2.150|192.0.2.1||no|no||
+its own DNS server shown, the lease's ignored|192.0.2.150|192.0.2.1|192.0.2.54|no|yes|192.0.2.54|有効
+its own DNS server not shown yet|192.0.2.150|192.0.2.1||no|yes|192.0.2.54|
+the lease's ignored, none of its own|192.0.2.150|192.0.2.1||no|yes||有効
+neither gateway nor DNS servers taken|192.0.2.150|||yes|yes||有効
+a DNS server over TLS shown|192.0.2.150|192.0.2.1|dns+tls://192.0.2.54#dns.example|no|yes|dns+tls://192.0.2.54#dns.example|有効
+ROWS
+
 finish_checks "networkAdapterConfiguration"

@@ -20,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 import dbus
@@ -36,7 +37,9 @@ FAULTY = os.path.abspath(sys.argv.pop(1)) if len(sys.argv) > 1 else None
 FAILURE_STATUSES = (1, 3, 4, 8, 10, 142)
 ACTIVE = MANAGER + '/ActiveConnection/7'
 ACTIVATION = MANAGER + '/ActiveConnection/8'
+IP4_CONFIG = MANAGER + '/IP4Config/3'
 SAVE_TO_DISK = 1
+MODIFY_SYSTEM = NM + '.settings.modify.system'
 
 
 def ipv4_number(text):
@@ -121,6 +124,20 @@ def expected_settings(ipv4, dropped=(), settings=SETTINGS):
     return expected
 
 
+# Update2: new settings replace the profile's; none is a save of it as it is.
+SAVES = """
+if len(args[0]):
+    self.settings = args[0]
+ret = {}
+"""
+
+# The device's view after a reapply: the profile's addresses.
+REAPPLY_SHOWS = """
+objects["%s"].UpdateProperties("%s.IP4Config", {
+    "AddressData": objects["%s"].settings.get("ipv4", {}).get("address-data", dbus.Array([], signature="a{sv}"))})
+""" % (IP4_CONFIG, NM, PROFILE)
+
+
 class WriterStubTest(dbusmock.DBusTestCase):
 
     @classmethod
@@ -138,19 +155,26 @@ if args[0] != "eth0":
 ret = dbus.ObjectPath("%s")''' % DEVICE)
         self.mock.AddMethod(NM, 'GetDevices', '', 'ao', 'ret = [dbus.ObjectPath("%s")]' % DEVICE)
         self.mock.AddMethod(NM, 'ActivateConnection', 'ooo', 'o', 'ret = dbus.ObjectPath("%s")' % ACTIVATION)
-        # The device runs the profile, applied as version 42.
+        # What polkit answers: this process may change the profile unasked.
+        self.mock.AddMethod(NM, 'GetPermissions', '', 'a{ss}', 'ret = self.permissions')
+        self.mock.AddMethod('org.example.Stub', 'SetPermissions', 'a{ss}', '', 'self.permissions = args[0]')
+        self.set_permission('yes')
+        # The device runs the profile, applied as version 42; a reapply puts
+        # the profile's addresses into its view.
         self.mock.AddObject(DEVICE, NM + '.Device', {
-            'Interface': 'eth0', 'State': dbus.UInt32(100), 'ActiveConnection': dbus.ObjectPath(ACTIVE)}, [
-            ('Reapply', 'a{sa{sv}}tu', '', ''),
+            'Interface': 'eth0', 'State': dbus.UInt32(100), 'ActiveConnection': dbus.ObjectPath(ACTIVE),
+            'Ip4Config': dbus.ObjectPath(IP4_CONFIG)}, [
+            ('Reapply', 'a{sa{sv}}tu', '', REAPPLY_SHOWS),
             ('GetAppliedConnection', 'u', 'a{sa{sv}}t',
              'ret = ({"connection": {"uuid": "%s"}}, dbus.UInt64(42))' % UUID)])
+        self.mock.AddObject(IP4_CONFIG, NM + '.IP4Config', {'AddressData': records()}, [])
         self.mock.AddObject(ACTIVE, NM + '.Connection.Active', {
             'State': dbus.UInt32(2), 'Connection': dbus.ObjectPath(PROFILE)}, [])
         self.mock.AddObject(ACTIVATION, NM + '.Connection.Active', {
             'State': dbus.UInt32(2), 'Connection': dbus.ObjectPath(PROFILE)}, [])
         self.mock.AddObject(PROFILE, NM + '.Settings.Connection', {}, [
             ('GetSettings', '', 'a{sa{sv}}', 'ret = self.settings'),
-            ('Update2', 'a{sa{sv}}ua{sv}', 'a{sv}', 'self.settings = args[0]\nret = {}')])
+            ('Update2', 'a{sa{sv}}ua{sv}', 'a{sv}', SAVES)])
         self.profile_object = self.bus.get_object(NM, PROFILE)
         self.mock.AddObject(MANAGER + '/Settings', NM + '.Settings', {}, [
             ('GetConnectionByUuid', 's', 'o', '''
@@ -164,6 +188,11 @@ ret = dbus.ObjectPath("%s")''' % (UUID, PROFILE)),
     def tearDown(self):
         self.server.terminate()
         self.server.wait()
+
+    def set_permission(self, answer):
+        """What polkit would answer a change of the system's profiles from now on."""
+        dbus.Interface(self.bus.get_object(NM, MANAGER), 'org.example.Stub').SetPermissions(
+            {MODIFY_SYSTEM: answer, NM + '.network-control': 'yes'})
 
     def use_settings(self, settings):
         """The profile's settings from now on, until a change replaces them."""
@@ -190,11 +219,16 @@ raise dbus.exceptions.DBusException("Device is not activated",
                                '--wait', '1', *words], capture_output=True, text=True, timeout=30)
 
     def assert_sent(self, ipv4, dropped=(), arguments=None, settings=SETTINGS):
-        updates = self.calls(PROFILE, 'Update2')
+        updates = self.changes()
         self.assertEqual(len(updates), 1)
         sent, flags, sent_arguments = updates[0][1]
         self.assertEqual(typed(sent), typed(expected_settings(ipv4, dropped, settings)))
         self.assertEqual((flags, dict(sent_arguments)), (SAVE_TO_DISK, arguments or {}))
+
+    def changes(self):
+        """The Update2 calls that sent settings; the save of the profile as it
+        is, which asks polkit first, sends none."""
+        return [call for call in self.calls(PROFILE, 'Update2') if len(call[1][0]) > 0]
 
     def reapplied(self):
         return [tuple(call[1]) for call in self.calls(DEVICE, 'Reapply')]
@@ -305,6 +339,145 @@ raise dbus.exceptions.DBusException(
         answer = self.write('automatic', 'eth0', UUID)
         self.assertEqual((answer.returncode, answer.stdout), (1, 'modify\n'))
         self.assertIn('was changed by another program since it was read; nothing was changed', answer.stderr)
+
+    def profile_answers(self, method, code):
+        dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE).AddMethod(
+            NM + '.Settings.Connection', method, *{'Update2': ('a{sa{sv}}ua{sv}', 'a{sv}')}[method], code)
+
+    def test_where_polkit_asks_the_change_is_authorised_first_and_keeps_what_was_edited_meanwhile(self):
+        # While the person types the password, another program edits the
+        # profile; polkit keeps its answer for the process that asked.
+        self.set_permission('auth')
+        self.profile_answers('Update2', """
+if len(args[0]):
+    self.settings = args[0]
+else:
+    self.settings["ipv4"]["dns-search"] = dbus.Array(["edited.example"], signature="s")
+    objects["%s"].permissions = {"%s": "yes"}
+ret = {}""" % (MANAGER, MODIFY_SYSTEM))
+        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
+        self.assertEqual((answer.returncode, answer.stdout), (0, 'modify\nreapply\n'), answer.stderr)
+        saves = self.calls(PROFILE, 'Update2')
+        self.assertEqual([(len(call[1][0]), int(call[1][1])) for call in saves], [(0, 0), (len(SETTINGS), SAVE_TO_DISK)])
+        self.assertEqual([str(name) for name in saves[1][1][0]['ipv4']['dns-search']], ['edited.example'])
+
+    def test_where_polkit_would_ask_again_only_a_kept_version_lets_the_change_be_made(self):
+        # NetworkManager 1.42 keeps no version of a profile: a second prompt
+        # would leave an edit made meanwhile unseen.
+        for version, status, said in ((None, 1, 'polkit would ask again for the change of %s' % UUID),
+                                      (dbus.UInt64(7), 0, '')):
+            with self.subTest(version=version):
+                self.use_settings(SETTINGS)
+                self.set_permission('auth')
+                profile_mock = dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE)
+                if version is not None:
+                    profile_mock.AddProperty(NM + '.Settings.Connection', 'VersionId', version)
+                answer = self.write('automatic', 'eth0', UUID)
+                self.assertEqual(answer.returncode, status, answer.stderr)
+                self.assertIn(said, answer.stderr)
+                self.assertEqual(len(self.changes()), 1 - status)
+                self.assertEqual(len(self.calls(PROFILE, 'Update2')), 2 - status)
+
+    def test_a_version_that_cannot_be_read_fails_the_change(self):
+        # Any answer but "no such property" (a NetworkManager before 1.44).
+        dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE).AddMethod(
+            dbus.PROPERTIES_IFACE, 'Get', 'ss', 'v', """
+if args[1] == "VersionId":
+    raise dbus.exceptions.DBusException("busy", name="org.freedesktop.DBus.Error.LimitsExceeded")
+ret = self.GetAll(args[0])[args[1]]""")
+        answer = self.write('automatic', 'eth0', UUID)
+        self.assertEqual((answer.returncode, answer.stdout), (1, ''), answer.stderr)
+        self.assertIn('LimitsExceeded: busy', answer.stderr)
+        self.assertEqual(self.calls(PROFILE, 'Update2'), [])
+
+    def test_a_device_that_moved_while_polkit_asked_is_not_changed(self):
+        # applied after the prompt: another profile, none
+        for applied, said in (
+                ('ret = ({"connection": {"uuid": "9e1b7c2d-5f3a-4e6b-8c1d-2a3b4c5d6e7f"}}, dbus.UInt64(3))',
+                 'eth0 runs another profile (9e1b7c2d-5f3a-4e6b-8c1d-2a3b4c5d6e7f) than %s' % UUID),
+                ('raise dbus.exceptions.DBusException("Device is not activated", '
+                 'name="org.freedesktop.NetworkManager.Device.NotActive")',
+                 'eth0 stopped running %s while polkit was asking' % UUID)):
+            with self.subTest(applied=applied):
+                self.device_answers('GetAppliedConnection',
+                                    'ret = ({"connection": {"uuid": "%s"}}, dbus.UInt64(42))' % UUID)
+                self.mock.ClearCalls()
+                dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE).ClearCalls()
+                self.set_permission('auth')
+                self.profile_answers('Update2', """
+if len(args[0]):
+    self.settings = args[0]
+else:
+    objects["%s"].permissions = {"%s": "yes"}
+    objects["%s"].AddMethod("%s.Device", "GetAppliedConnection", "u", "a{sa{sv}}t", %r)
+ret = {}""" % (MANAGER, MODIFY_SYSTEM, DEVICE, NM, applied))
+                answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
+                self.assertEqual((answer.returncode, answer.stdout), (1, 'modify\n'), answer.stderr)
+                self.assertIn(said, answer.stderr)
+                self.assertEqual(self.changes(), [])
+
+    def test_a_method_a_change_would_turn_into_another_is_refused(self):
+        # method, words, status: link-local and disabled stay as they are;
+        # a shared profile keeps sharing with its new address.
+        for method, words, status in (
+                ('link-local', ('address', 'eth0', UUID, '169.254.3.4/16', '', '', ''), 1),
+                ('disabled', ('automatic', 'eth0', UUID), 1),
+                ('shared', ('address', 'eth0', UUID, '10.42.0.2/24', '10.42.0.1', '', ''), 0)):
+            with self.subTest(method=method):
+                settings = dict(SETTINGS, ipv4={'method': method, 'address-data': records(
+                    {'address': '10.42.0.1', 'prefix': dbus.UInt32(24)})})
+                self.use_settings(settings)
+                answer = self.write(*words)
+                self.assertEqual(answer.returncode, status, answer.stderr)
+                if status:
+                    self.assertIn("its IPv4 method is '%s'" % method, answer.stderr)
+                    self.assertEqual(self.changes(), [])
+                else:
+                    self.assertEqual(str(self.changes()[0][1][0]['ipv4']['method']), 'shared')
+
+    def test_a_reapply_that_does_not_show_the_address_is_followed_by_one_activation(self):
+        # NetworkManager accepts it and leaves the device as it was (a lease
+        # profile made manual beside an address of its own, on 1.42 and 1.52).
+        self.device_answers('Reapply', '')
+        started = time.monotonic()
+        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
+        self.assertEqual((answer.returncode, answer.stdout), (0, 'modify\nreapply\nactivate\n'), answer.stderr)
+        self.assertGreaterEqual(time.monotonic() - started, 2.9)
+        self.assertEqual([tuple(call[1]) for call in self.calls(MANAGER, 'ActivateConnection')],
+                         [(PROFILE, DEVICE, '/')])
+
+    def test_after_a_refused_reapply_only_a_device_that_still_runs_the_profile_is_activated(self):
+        for applied, status, said in (
+                ('ret = ({"connection": {"uuid": "%s"}}, dbus.UInt64(43))' % UUID, 0, ''),
+                ('ret = ({"connection": {"uuid": "9e1b7c2d-5f3a-4e6b-8c1d-2a3b4c5d6e7f"}}, dbus.UInt64(3))', 1,
+                 'eth0 runs another profile (9e1b7c2d-5f3a-4e6b-8c1d-2a3b4c5d6e7f) now; %s was changed and not applied'
+                 % UUID),
+                ('raise dbus.exceptions.DBusException("Device is not activated", '
+                 'name="org.freedesktop.NetworkManager.Device.NotActive")', 1,
+                 'eth0 runs no profile now; %s was changed and not applied' % UUID)):
+            with self.subTest(applied=applied):
+                self.device_answers('GetAppliedConnection',
+                                    'ret = ({"connection": {"uuid": "%s"}}, dbus.UInt64(42))' % UUID)
+                self.mock.ClearCalls()
+                # NetworkManager checks the profile the device runs by then.
+                self.device_answers('Reapply', """
+objects["%s"].AddMethod("%s.Device", "GetAppliedConnection", "u", "a{sa{sv}}t", %r)
+raise dbus.exceptions.DBusException("incompatible",
+                                    name="org.freedesktop.NetworkManager.Device.IncompatibleConnection")"""
+                                    % (DEVICE, NM, applied))
+                answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
+                self.assertEqual(answer.returncode, status, answer.stderr)
+                self.assertIn(said, answer.stderr)
+                self.assertEqual(len(self.calls(MANAGER, 'ActivateConnection')), 1 - status)
+
+    def test_the_way_back_gives_back_the_method_and_the_labels(self):
+        answer = self.write('static', 'eth0', UUID, '10.42.0.1/24@eth0:share,10.1.2.3/8', '', '', 'shared')
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        self.assert_sent({'method': 'shared',
+                          'address-data': records({'address': '10.42.0.1', 'prefix': dbus.UInt32(24),
+                                                   'label': 'eth0:share'},
+                                                  {'address': '10.1.2.3', 'prefix': dbus.UInt32(8)})},
+                         dropped=('gateway', 'dns-data'))
 
     def test_a_change_that_networkmanager_drops_is_a_failure(self):
         # A port of a bridge has no IPv4 settings: NetworkManager drops them

@@ -6,8 +6,9 @@ namespace nm {
 
 namespace {
 
-// A variant holding a string, an object path or a number, as text; other
-// types are skipped and leave TEXT empty. False on a malformed message.
+// A variant holding a string, an object path, a number or a boolean, as
+// text (a boolean as nmcli writes it, yes or no); other types are skipped
+// and leave TEXT empty. False on a malformed message.
 bool readScalarVariant(sd_bus_message* message, std::string& text, std::optional<std::uint32_t>* number = nullptr)
 {
     char type = 0;
@@ -32,6 +33,25 @@ bool readScalarVariant(sd_bus_message* message, std::string& text, std::optional
         text = std::to_string(value);
         if (number) {
             *number = value;
+        }
+        return true;
+    }
+    if (signature == "t") {
+        std::uint64_t value = 0;
+        if (sd_bus_message_read(message, "v", "t", &value) < 0) {
+            return false;
+        }
+        text = std::to_string(value);
+        return true;
+    }
+    if (signature == "b") {
+        int value = 0;
+        if (sd_bus_message_read(message, "v", "b", &value) < 0) {
+            return false;
+        }
+        text = value ? "yes" : "no";
+        if (number) {
+            *number = value ? 1 : 0;
         }
         return true;
     }
@@ -97,15 +117,15 @@ bool readRecords(sd_bus_message* message, Fields& records)
     return sd_bus_message_exit_container(message) >= 0;
 }
 
-// The inside of a variant of signature as.
-bool readTexts(sd_bus_message* message, std::vector<std::string>& texts)
+// The inside of a variant of signature as (or ao: TYPE).
+bool readTexts(sd_bus_message* message, std::vector<std::string>& texts, const char* type = "s")
 {
-    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, "s") < 0) {
+    if (sd_bus_message_enter_container(message, SD_BUS_TYPE_ARRAY, type) < 0) {
         return false;
     }
     const char* text = nullptr;
     int r = 0;
-    while ((r = sd_bus_message_read(message, "s", &text)) > 0) {
+    while ((r = sd_bus_message_read(message, type, &text)) > 0) {
         texts.emplace_back(text);
     }
     return r >= 0 && sd_bus_message_exit_container(message) >= 0;
@@ -120,8 +140,8 @@ bool readValue(sd_bus_message* message, Value& value)
         return false;
     }
     const std::string_view signature = contents ? contents : "";
-    const bool container =
-        signature == "au" || signature == "ay" || signature == "aa{sv}" || signature == "a{sv}" || signature == "as";
+    const bool container = signature == "au" || signature == "ay" || signature == "aa{sv}" || signature == "a{sv}" ||
+        signature == "as" || signature == "ao";
     if (!container) {
         return readScalarVariant(message, value.text, &value.number);
     }
@@ -140,8 +160,8 @@ bool readValue(sd_bus_message* message, Value& value)
             const auto* bytes = static_cast<const std::uint8_t*>(data);
             value.bytes.assign(bytes, bytes + size);
         }
-    } else if (signature == "as") {
-        read = readTexts(message, value.texts);
+    } else if (signature == "as" || signature == "ao") {
+        read = readTexts(message, value.texts, signature == "as" ? "s" : "o");
     } else if (signature == "aa{sv}") {
         read = readRecords(message, value.records);
     } else {

@@ -21,12 +21,12 @@ namespace nm {
 using Strings = std::map<std::string, std::string, std::less<>>;
 using Fields = std::vector<Strings>;
 struct Value {
-    std::string text; // s, o
-    std::optional<std::uint32_t> number; // u
+    std::string text; // s, o, u and t in decimal, b as yes or no
+    std::optional<std::uint32_t> number; // u, b
     std::vector<std::uint32_t> numbers; // au
     Fields records; // aa{sv} of s and u members, u written in decimal
     std::vector<std::uint8_t> bytes; // ay
-    std::vector<std::string> texts; // as
+    std::vector<std::string> texts; // as, ao
     Strings strings; // a{sv} of strings
 };
 using Properties = std::map<std::string, Value, std::less<>>;

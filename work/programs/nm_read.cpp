@@ -40,8 +40,6 @@
 // Every call waits at most SECONDS (default 10) for its answer. Exit status
 // 0, or as nmcli's for the same failure (Failure, exit_status.h), the
 // reason on standard error.
-#include <arpa/inet.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -50,6 +48,7 @@
 #include <vector>
 
 #include "device_words.h"
+#include "dns_server.h"
 #include "nm_bus.h"
 #include "nm_lookup.h"
 #include "nm_properties.h"
@@ -63,6 +62,7 @@ using nm::Answer;
 using nm::Bus;
 using nm::Call;
 using nm::deviceInterface;
+using nm::dottedAddress;
 using nm::Error;
 using nm::Failure;
 using nm::failWith;
@@ -120,24 +120,29 @@ std::size_t add(std::vector<Call>& calls, Call call)
     return calls.size() - 1;
 }
 
-// Prints the IPv4 method, addresses, gateway and DNS servers of the profile
-// the device runs, as PROFILE.IPV4.* lines (what the device
-// is to run, beside the IP4 lines of what it runs now), and a Wi-Fi
-// profile's network as PROFILE.WIFI.SSID.
+// Prints the profile of the device (its UUID, its IPv4 method, addresses
+// with their labels, gateway and DNS servers, and what it takes from a
+// lease) as PROFILE.* lines, what the device is to run beside the IP4 lines
+// of what it runs now, and a Wi-Fi profile's network as PROFILE.WIFI.SSID.
 void printProfile(const Properties& settings)
 {
     if (settings.empty()) {
         return;
     }
+    std::printf("PROFILE.UUID:%s\n", visibleText(textOf(settings, "connection.uuid")).c_str());
     std::printf("PROFILE.IPV4.METHOD:%s\n", visibleText(textOf(settings, "ipv4.method")).c_str());
     int index = 0;
     if (const auto data = settings.find("ipv4.address-data"); data != settings.end()) {
         for (const auto& record : data->second.records) {
             const auto address = record.find("address");
             const auto prefix = record.find("prefix");
-            if (address != record.end() && prefix != record.end()) {
-                std::printf("PROFILE.IPV4.ADDRESS[%d]:%s/%s\n", ++index, visibleText(address->second).c_str(),
-                            visibleText(prefix->second).c_str());
+            if (address == record.end() || prefix == record.end()) {
+                continue;
+            }
+            std::printf("PROFILE.IPV4.ADDRESS[%d]:%s/%s\n", ++index, visibleText(address->second).c_str(),
+                        visibleText(prefix->second).c_str());
+            if (const auto label = record.find("label"); label != record.end() && !label->second.empty()) {
+                std::printf("PROFILE.IPV4.LABEL[%d]:%s\n", index, visibleText(label->second).c_str());
             }
         }
     }
@@ -149,14 +154,54 @@ void printProfile(const Properties& settings)
         }
     } else if (const auto dns = settings.find("ipv4.dns"); dns != settings.end()) {
         for (const std::uint32_t server : dns->second.numbers) {
-            char text[INET_ADDRSTRLEN] = {};
-            in_addr address{server};
-            std::printf("PROFILE.IPV4.DNS[%d]:%s\n", ++index, inet_ntop(AF_INET, &address, text, sizeof text));
+            std::printf("PROFILE.IPV4.DNS[%d]:%s\n", ++index, dottedAddress(server).c_str());
         }
+    }
+    // What it takes from a lease, in nmcli's words; NetworkManager leaves
+    // out a flag that is not set.
+    for (const auto& [key, field] :
+         {std::pair{"ipv4.ignore-auto-dns", "IGNORE-AUTO-DNS"}, std::pair{"ipv4.never-default", "NEVER-DEFAULT"}}) {
+        const std::string& flag = textOf(settings, key);
+        std::printf("PROFILE.IPV4.%s:%s\n", field, flag.empty() ? "no" : visibleText(flag).c_str());
     }
     if (const auto ssid = settings.find("802-11-wireless.ssid"); ssid != settings.end()) {
         std::printf("PROFILE.WIFI.SSID:%s\n", nm::ssidText(ssid->second.bytes).c_str());
     }
+}
+
+// The profile NetworkManager would bring up on a device that runs none, of
+// those it can run there (AVAILABLE): the one used last, the first of
+// those used alike. Reads its settings into SETTINGS; none where there is
+// none.
+std::optional<Error> readCandidate(Bus& bus, const std::string& name, const std::vector<std::string>& available,
+                                   Properties& settings)
+{
+    std::vector<Call> calls;
+    for (const std::string& profile : available) {
+        calls.push_back(Call{profile, nm::profileInterface, "GetSettings", {}});
+    }
+    const auto answers = bus.ask(calls);
+    std::uint64_t latest = 0;
+    for (const Answer& answer : answers) {
+        // One removed since the list was read is not there to bring up.
+        if (answer.failed() && nm::objectGone(answer)) {
+            continue;
+        }
+        if (answer.failed()) {
+            return nm::failureOf(answer, name, bus.timeoutMicroseconds());
+        }
+        Properties candidate;
+        if (!nm::readSettings(answer.reply.get(), candidate)) {
+            return malformed("the profile's settings");
+        }
+        const std::string& used = textOf(candidate, "connection.timestamp");
+        const std::uint64_t when = used.empty() ? 0 : std::stoull(used);
+        if (settings.empty() || when > latest) {
+            settings = std::move(candidate);
+            latest = when;
+        }
+    }
+    return std::nullopt;
 }
 
 int showDevice(Bus& bus, const std::string& name)
@@ -189,7 +234,14 @@ int showDevice(Bus& bus, const std::string& name)
     }
     Properties settings;
     const std::string& profile = textOf(connection, "Connection");
-    if (isObject(profile)) {
+    if (!isObject(profile)) {
+        const auto available = device.find("AvailableConnections");
+        if (available != device.end()) {
+            if (const auto error = readCandidate(bus, name, available->second.texts, settings)) {
+                return failWith(*error);
+            }
+        }
+    } else {
         const auto answer = bus.ask({Call{profile, nm::profileInterface, "GetSettings", {}}});
         if (answer[0].failed() && !nm::objectGone(answer[0])) {
             return failWith(nm::failureOf(answer[0], name, bus.timeoutMicroseconds()));
@@ -228,15 +280,17 @@ int showDevice(Bus& bus, const std::string& name)
     index = 0;
     if (const auto data = addresses.find("NameserverData"); data != addresses.end()) {
         for (const auto& record : data->second.records) {
-            if (const auto address = record.find("address"); address != record.end()) {
+            // From 1.52 on a server may be a URI (dns+tls://...), which
+            // nmcli prints in its place; it has no plain address then.
+            const auto uri = record.find("uri");
+            const auto address = uri != record.end() ? uri : record.find("address");
+            if (address != record.end()) {
                 std::printf("IP4.DNS[%d]:%s\n", ++index, visibleText(address->second).c_str());
             }
         }
     } else if (const auto numbers = addresses.find("Nameservers"); numbers != addresses.end()) {
-        // Addresses in network byte order, as the kernel keeps them.
         for (const std::uint32_t server : numbers->second.numbers) {
-            const auto* octets = reinterpret_cast<const unsigned char*>(&server);
-            std::printf("IP4.DNS[%d]:%u.%u.%u.%u\n", ++index, octets[0], octets[1], octets[2], octets[3]);
+            std::printf("IP4.DNS[%d]:%s\n", ++index, dottedAddress(server).c_str());
         }
     }
     printProfile(settings);

@@ -1,41 +1,46 @@
 // nm_write [OPTIONS] address DEVICE UUID ADDRESS/PREFIX REPLACED GATEWAY DNS
-// nm_write [OPTIONS] static DEVICE UUID ADDRESSES GATEWAY DNS
+// nm_write [OPTIONS] static DEVICE UUID ADDRESSES GATEWAY DNS [METHOD]
 // nm_write [OPTIONS] automatic DEVICE UUID
 // nm_write [OPTIONS] add-automatic DEVICE
 //   OPTIONS: --change-timeout SECONDS --apply-timeout SECONDS --wait SECONDS
+//            --show-wait SECONDS
 //
 // Makes a change of NetworkManager's over its D-Bus interface, as nmcli's
-// connection modify (or add) and device reapply make it, in one process:
+// connection modify (or add) and device reapply make it, in one process
+// (the words: change_words.h; what becomes of the profile:
+// settings_rewrite.h):
 //   address        in profile UUID, ADDRESS/PREFIX takes the place of the
-//                  address REPLACED (keeping its label), or comes first
-//                  where the profile has no such address; the profile's
-//                  other addresses stay. A manual profile keeps everything
-//                  else; one that is not manual yet becomes manual with
-//                  GATEWAY and DNS (a lease's)
-//   static         profile UUID's IPv4 settings become manual, with
-//                  ADDRESSES (comma-separated, 192.0.2.5/24), GATEWAY and
-//                  DNS (comma-separated, each 192.0.2.53 or
-//                  192.0.2.53#name for DNS over TLS; both may be empty)
+//                  address REPLACED (keeping its label), or comes first;
+//                  a manual or shared profile keeps everything else, one on
+//                  a lease becomes manual with the lease's GATEWAY and its
+//                  own DNS servers followed by the lease's DNS
+//   static         profile UUID's IPv4 settings become METHOD's (manual or
+//                  shared) with ADDRESSES, GATEWAY and DNS: the way back
 //   automatic      profile UUID's IPv4 settings become automatic, its manual
-//                  addresses, gateway and DNS servers cleared
+//                  addresses and gateway cleared, and its DNS servers where
+//                  the lease will give some
 //   add-automatic  DEVICE, wired, is given a profile of its own name,
 //                  automatic, that connects by itself; prints "added UUID"
 // then applies the profile to DEVICE.
 //
 // Only the profile the device runs is changed, or the one asked for where
 // the device runs none; a device that runs another fails before anything
-// changed. The profile keeps every setting the change does not name: its
-// settings are read whole and sent back with the named IPv4 keys replaced
-// and the older form of a key left out where NetworkManager sent the
-// current one, and NetworkManager keeps the secrets of a profile whose new
-// settings carry none. The change is saved to disk, refused where the
-// profile changed since it was read (NetworkManager 1.44 on), and read
-// back: one NetworkManager dropped (a port of a bridge has no IPv4
-// settings) fails. A device that runs the profile has it reapplied, as
-// applied when read (its version id), which keeps the link up; a device
-// that runs none, or cannot take the change while it runs, is activated,
-// the activation waited for at most --wait seconds (0: until
-// NetworkManager took it). A refused reapply ends the change.
+// changed. Where polkit would ask the person, the authorisation is asked
+// for first, with a save of the profile as it is, and the profile read
+// after it: an edit another program makes while the person types the
+// password is kept, on NetworkManager 1.42 (which has no version of a
+// profile) as on later ones. Where polkit would ask again for the change
+// itself and NetworkManager keeps no version, the change fails before it
+// writes. The change is saved to disk, refused where the profile changed
+// since it was read (NetworkManager 1.44 on), and read back: one
+// NetworkManager dropped (a port of a bridge has no IPv4 settings) fails.
+// A device that runs the profile has it reapplied, as applied when read
+// (its version), which keeps the link up; where NetworkManager cannot
+// reapply it, or reapplies it without the new address showing within
+// --show-wait seconds (default 3), the profile is activated, but only on a
+// device that still runs it.
+// A device that runs none is activated. An activation is waited for at
+// most --wait seconds (0: until NetworkManager took it).
 //
 // polkit may ask the person: every change allows it, and waits
 // --change-timeout (profiles, default 90) or --apply-timeout (the device,
@@ -47,8 +52,6 @@
 // standard error. Hang-up and termination do not stop it: cut between the
 // profile's change and the device's, the profile would hold an address the
 // device does not run.
-#include <arpa/inet.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -59,10 +62,13 @@
 
 #include <systemd/sd-id128.h>
 
+#include "bus_value.h"
+#include "change_words.h"
 #include "nm_bus.h"
 #include "nm_lookup.h"
 #include "nm_properties.h"
 #include "seconds.h"
+#include "settings_rewrite.h"
 
 namespace {
 
@@ -72,6 +78,7 @@ using nm::Call;
 using nm::Error;
 using nm::Failure;
 using nm::failWith;
+using nm::Ipv4Change;
 using nm::profileInterface;
 using nm::Properties;
 using nm::saveToDisk;
@@ -84,380 +91,6 @@ void step(const std::string& name)
 {
     std::printf("%s\n", name.c_str());
     std::fflush(stdout);
-}
-
-// What a change does to the profile's IPv4 settings.
-struct Ipv4 {
-    enum class Kind {
-        Address, // one address replaced; the rest of a manual profile kept
-        Static, // the whole manual configuration given (the way back)
-        Automatic, // automatic, its manual addresses and gateway cleared
-    };
-    Kind kind = Kind::Automatic;
-    // Address: the address and prefix that replace REPLACED; Static: every
-    // address, in order.
-    std::vector<std::pair<std::string, std::uint32_t>> addresses;
-    std::string replaced;
-    // Static, and Address on a profile that is not manual yet: the gateway
-    // and DNS servers ("192.0.2.53" or "192.0.2.53#dns.example") it gets.
-    std::string gateway;
-    std::vector<std::string> dns;
-};
-
-// The items of a comma-separated list; none in an empty text, an empty
-// one after a comma that ends it.
-std::vector<std::string_view> commaSeparated(std::string_view text)
-{
-    std::vector<std::string_view> items;
-    if (text.empty()) {
-        return items;
-    }
-    while (true) {
-        const std::size_t comma = text.find(',');
-        items.push_back(text.substr(0, comma));
-        if (comma == std::string_view::npos) {
-            return items;
-        }
-        text = text.substr(comma + 1);
-    }
-}
-
-bool ipv4Address(std::string_view text)
-{
-    in_addr parsed{};
-    return !text.empty() && text.size() <= 15 && inet_pton(AF_INET, std::string(text).c_str(), &parsed) == 1;
-}
-
-// A DNS server as NetworkManager's dns-data holds one: an IPv4 address,
-// optionally followed by # and the server's name for DNS over TLS.
-bool dnsServer(std::string_view text)
-{
-    const std::size_t hash = text.find('#');
-    if (hash == std::string_view::npos) {
-        return ipv4Address(text);
-    }
-    const std::string_view name = text.substr(hash + 1);
-    return ipv4Address(text.substr(0, hash)) && !name.empty() && name.size() <= 253 &&
-        name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") ==
-        std::string_view::npos;
-}
-
-// Reads ADDRESSES (comma-separated, 192.0.2.5/24) into ipv4.addresses;
-// false when one is not what it should be.
-bool addressList(std::string_view addresses, Ipv4& ipv4)
-{
-    for (const std::string_view entry : commaSeparated(addresses)) {
-        const std::size_t slash = entry.find('/');
-        if (slash == std::string_view::npos || !ipv4Address(entry.substr(0, slash))) {
-            return false;
-        }
-        const std::string_view digits = entry.substr(slash + 1);
-        if (digits.empty() || digits.size() > 2 || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-            return false;
-        }
-        const auto prefix = static_cast<std::uint32_t>(std::stoul(std::string(digits)));
-        if (prefix < 1 || prefix > 32) {
-            return false;
-        }
-        ipv4.addresses.emplace_back(std::string(entry.substr(0, slash)), prefix);
-    }
-    return !ipv4.addresses.empty();
-}
-
-// Reads GATEWAY and DNS (comma-separated); false when one is not what it
-// should be.
-bool gatewayAndDns(std::string_view gateway, std::string_view dns, Ipv4& ipv4)
-{
-    if (!gateway.empty() && !ipv4Address(gateway)) {
-        return false;
-    }
-    ipv4.gateway = gateway;
-    for (const std::string_view server : commaSeparated(dns)) {
-        if (!dnsServer(server)) {
-            return false;
-        }
-        ipv4.dns.emplace_back(server);
-    }
-    return true;
-}
-
-// The older form of a list or a name that NetworkManager still sends beside
-// the current one, and which it would take over the current one were both
-// sent back, though it holds less (no route tables or labels, no DNS server
-// names): setting, older key, current key.
-struct OlderKey {
-    std::string_view setting; // empty: every setting
-    std::string_view older;
-    std::string_view current;
-};
-constexpr OlderKey olderKeys[] = {
-    {"ipv4", "addresses", "address-data"},
-    {"ipv4", "routes", "route-data"},
-    {"ipv4", "dns", "dns-data"},
-    {"ipv6", "addresses", "address-data"},
-    {"ipv6", "routes", "route-data"},
-    {"ipv6", "dns", "dns-data"},
-    {"connection", "master", "controller"},
-    {"connection", "slave-type", "port-type"},
-    {"connection", "autoconnect-slaves", "autoconnect-ports"},
-    {"", "mac-address-blacklist", "mac-address-denylist"},
-};
-
-bool olderBesideCurrent(std::string_view setting, std::string_view key, const Properties& present)
-{
-    for (const OlderKey& pair : olderKeys) {
-        if ((pair.setting.empty() || pair.setting == setting) && pair.older == key &&
-            present.count(std::string(setting) + "." + std::string(pair.current))) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// How a change treats the profile's IPv4 keys, decided once the profile
-// is read: each key is kept as it came, or left out and written anew.
-struct Ipv4Plan {
-    bool method = true; // ipv4.method written anew
-    bool addresses = true; // address-data written anew (Static, Automatic)
-    bool editAddresses = false; // address-data copied with the one address replaced (Address)
-    bool gateway = true;
-    bool dns = true;
-};
-
-Ipv4Plan planFor(const Ipv4& ipv4, const Properties& present)
-{
-    Ipv4Plan plan;
-    if (ipv4.kind == Ipv4::Kind::Address) {
-        plan.addresses = false;
-        plan.editAddresses = true;
-        // A profile that is manual already keeps its gateway and DNS servers
-        // exactly as they are (names, its own choice of none); one on a
-        // lease gets the lease's.
-        if (nm::textOf(present, "ipv4.method") == "manual") {
-            plan.method = plan.gateway = plan.dns = false;
-        }
-    }
-    return plan;
-}
-
-bool replaced(std::string_view setting, std::string_view key, const Properties& present, const Ipv4Plan& plan)
-{
-    if (setting == "ipv4") {
-        if ((key == "method" && plan.method) || (key == "gateway" && plan.gateway) ||
-            ((key == "dns" || key == "dns-data") && plan.dns) ||
-            ((key == "addresses" || key == "address-data") && plan.addresses) ||
-            (key == "addresses" && plan.editAddresses)) {
-            return true;
-        }
-    }
-    return olderBesideCurrent(setting, key, present);
-}
-
-// Opens, in an a{sv} being written, the entry KEY and its variant of
-// SIGNATURE; closeEntry closes both (or a setting's entry and its a{sv}).
-// Each returns sd-bus's negative errno on failure.
-int openEntry(sd_bus_message* out, const char* key, const char* signature)
-{
-    int r = sd_bus_message_open_container(out, 'e', "sv");
-    r = r < 0 ? r : sd_bus_message_append(out, "s", key);
-    return r < 0 ? r : sd_bus_message_open_container(out, 'v', signature);
-}
-
-int closeEntry(sd_bus_message* out)
-{
-    const int r = sd_bus_message_close_container(out);
-    return r < 0 ? r : sd_bus_message_close_container(out);
-}
-
-int appendAddressRecord(sd_bus_message* out, const std::pair<std::string, std::uint32_t>& address)
-{
-    return sd_bus_message_append(out, "a{sv}", 2, "address", "s", address.first.c_str(), "prefix", "u", address.second);
-}
-
-std::string_view addressOf(const nm::Strings& record)
-{
-    const auto found = record.find("address");
-    return found == record.end() ? std::string_view() : std::string_view(found->second);
-}
-
-// Copies the address-data variant of IN (its records also read as RECORDS)
-// to OUT with the change's address in it: in place of the record of
-// ipv4.replaced, keeping that record's other attributes (its label), else
-// first; any other record of the same address is left out.
-int copyEditedAddresses(sd_bus_message* out, sd_bus_message* in, const nm::Fields& records, const Ipv4& ipv4)
-{
-    const auto& [address, prefix] = ipv4.addresses.front();
-    std::size_t replaceAt = 0;
-    while (replaceAt < records.size() && (ipv4.replaced.empty() || addressOf(records[replaceAt]) != ipv4.replaced)) {
-        ++replaceAt;
-    }
-    int r = sd_bus_message_open_container(out, 'v', "aa{sv}");
-    r = r < 0 ? r : sd_bus_message_open_container(out, 'a', "a{sv}");
-    if (r >= 0 && replaceAt == records.size()) {
-        r = appendAddressRecord(out, ipv4.addresses.front());
-    }
-    r = r < 0 ? r : sd_bus_message_enter_container(in, 'v', "aa{sv}");
-    r = r < 0 ? r : sd_bus_message_enter_container(in, 'a', "a{sv}");
-    for (std::size_t i = 0; r >= 0 && sd_bus_message_at_end(in, false) == 0; ++i) {
-        if (i != replaceAt && i < records.size() && addressOf(records[i]) == address) {
-            r = sd_bus_message_skip(in, "a{sv}");
-            continue;
-        }
-        r = sd_bus_message_enter_container(in, 'a', "{sv}");
-        r = r < 0 ? r : sd_bus_message_open_container(out, 'a', "{sv}");
-        while (r >= 0 && (r = sd_bus_message_enter_container(in, 'e', "sv")) > 0) {
-            const char* key = nullptr;
-            r = sd_bus_message_read(in, "s", &key);
-            const std::string_view name = key ? key : "";
-            if (r >= 0 && i == replaceAt && name == "address") {
-                r = sd_bus_message_skip(in, "v");
-                r = r < 0 ? r : sd_bus_message_append(out, "{sv}", "address", "s", address.c_str());
-            } else if (r >= 0 && i == replaceAt && name == "prefix") {
-                r = sd_bus_message_skip(in, "v");
-                r = r < 0 ? r : sd_bus_message_append(out, "{sv}", "prefix", "u", prefix);
-            } else if (r >= 0) {
-                r = sd_bus_message_open_container(out, 'e', "sv");
-                r = r < 0 ? r : sd_bus_message_append(out, "s", key);
-                r = r < 0 ? r : sd_bus_message_copy(out, in, false);
-                r = r < 0 ? r : sd_bus_message_close_container(out);
-            }
-            r = r < 0 ? r : sd_bus_message_exit_container(in);
-        }
-        r = r < 0 ? r : sd_bus_message_close_container(out);
-        r = r < 0 ? r : sd_bus_message_exit_container(in);
-    }
-    r = r < 0 ? r : sd_bus_message_exit_container(in);
-    r = r < 0 ? r : sd_bus_message_exit_container(in);
-    r = r < 0 ? r : sd_bus_message_close_container(out);
-    return r < 0 ? r : sd_bus_message_close_container(out);
-}
-
-// Appends the IPv4 keys the plan writes anew.
-int appendIpv4Keys(sd_bus_message* out, const Ipv4& ipv4, const Ipv4Plan& plan, bool addressesWritten)
-{
-    int r = 0;
-    if (plan.method) {
-        r = sd_bus_message_append(out, "{sv}", "method", "s", ipv4.kind == Ipv4::Kind::Automatic ? "auto" : "manual");
-    }
-    const bool newAddresses =
-        (plan.addresses && ipv4.kind == Ipv4::Kind::Static) || (plan.editAddresses && !addressesWritten);
-    if (r >= 0 && newAddresses) {
-        r = openEntry(out, "address-data", "aa{sv}");
-        r = r < 0 ? r : sd_bus_message_open_container(out, 'a', "a{sv}");
-        for (const auto& address : ipv4.addresses) {
-            r = r < 0 ? r : appendAddressRecord(out, address);
-        }
-        r = r < 0 ? r : sd_bus_message_close_container(out);
-        r = r < 0 ? r : closeEntry(out);
-    }
-    if (r >= 0 && plan.gateway && !ipv4.gateway.empty()) {
-        r = sd_bus_message_append(out, "{sv}", "gateway", "s", ipv4.gateway.c_str());
-    }
-    if (r >= 0 && plan.dns && !ipv4.dns.empty()) {
-        r = openEntry(out, "dns-data", "as");
-        r = r < 0 ? r : sd_bus_message_open_container(out, 'a', "s");
-        for (const std::string& server : ipv4.dns) {
-            r = r < 0 ? r : sd_bus_message_append(out, "s", server.c_str());
-        }
-        r = r < 0 ? r : sd_bus_message_close_container(out);
-        r = r < 0 ? r : closeEntry(out);
-    }
-    return r;
-}
-
-// Copies one setting's a{sv} from IN to OUT, leaving out the keys the
-// change replaces; an Address change's addresses are edited on the way.
-// Sets addressesWritten when they were.
-int copySetting(sd_bus_message* out, sd_bus_message* in, std::string_view setting, const Properties& present,
-                const Ipv4& ipv4, const Ipv4Plan& plan, bool& addressesWritten)
-{
-    int r = sd_bus_message_enter_container(in, 'a', "{sv}");
-    while (r >= 0 && (r = sd_bus_message_enter_container(in, 'e', "sv")) > 0) {
-        const char* key = nullptr;
-        r = sd_bus_message_read(in, "s", &key);
-        if (r >= 0 && replaced(setting, key, present, plan)) {
-            r = sd_bus_message_skip(in, "v");
-        } else if (r >= 0) {
-            r = sd_bus_message_open_container(out, 'e', "sv");
-            r = r < 0 ? r : sd_bus_message_append(out, "s", key);
-            if (setting == "ipv4" && plan.editAddresses && std::string_view(key) == "address-data") {
-                const auto records = present.find("ipv4.address-data");
-                r = r < 0 ? r : copyEditedAddresses(out, in, records->second.records, ipv4);
-                addressesWritten = true;
-            } else {
-                r = r < 0 ? r : sd_bus_message_copy(out, in, false);
-            }
-            r = r < 0 ? r : sd_bus_message_close_container(out);
-        }
-        r = r < 0 ? r : sd_bus_message_exit_container(in);
-    }
-    return r < 0 ? r : sd_bus_message_exit_container(in);
-}
-
-// Opens, in an a{sa{sv}} being written, the entry of setting NAME and its
-// a{sv}.
-int openSetting(sd_bus_message* out, const char* name)
-{
-    int r = sd_bus_message_open_container(out, 'e', "sa{sv}");
-    r = r < 0 ? r : sd_bus_message_append(out, "s", name);
-    return r < 0 ? r : sd_bus_message_open_container(out, 'a', "{sv}");
-}
-
-// Appends to OUT the a{sa{sv}} of the GetSettings reply IN, its IPv4 keys
-// changed as IPV4 says; PRESENT holds the reply's keys ("setting.key").
-int appendChangedSettings(sd_bus_message* out, sd_bus_message* in, const Properties& present, const Ipv4& ipv4)
-{
-    const Ipv4Plan plan = planFor(ipv4, present);
-    bool ipv4Written = false;
-    int r = sd_bus_message_rewind(in, true);
-    r = r < 0 ? r : sd_bus_message_open_container(out, 'a', "{sa{sv}}");
-    r = r < 0 ? r : sd_bus_message_enter_container(in, 'a', "{sa{sv}}");
-    while (r >= 0 && (r = sd_bus_message_enter_container(in, 'e', "sa{sv}")) > 0) {
-        const char* name = nullptr;
-        r = sd_bus_message_read(in, "s", &name);
-        const std::string setting = name ? name : "";
-        bool addressesWritten = false;
-        r = r < 0 ? r : openSetting(out, setting.c_str());
-        r = r < 0 ? r : copySetting(out, in, setting, present, ipv4, plan, addressesWritten);
-        if (r >= 0 && setting == "ipv4") {
-            r = appendIpv4Keys(out, ipv4, plan, addressesWritten);
-            ipv4Written = true;
-        }
-        r = r < 0 ? r : closeEntry(out);
-        r = r < 0 ? r : sd_bus_message_exit_container(in);
-    }
-    r = r < 0 ? r : sd_bus_message_exit_container(in);
-    if (r >= 0 && !ipv4Written) {
-        r = openSetting(out, "ipv4");
-        r = r < 0 ? r : appendIpv4Keys(out, ipv4, plan, false);
-        r = r < 0 ? r : closeEntry(out);
-    }
-    return r < 0 ? r : sd_bus_message_close_container(out);
-}
-
-// Whether the profile as NetworkManager saved it (SAVED) holds what the
-// change sent: a profile that cannot have IPv4 settings of its own (a port
-// of a bridge, a bond or a team) loses them without an error.
-bool kept(const Ipv4& ipv4, const Properties& saved)
-{
-    const std::string& method = nm::textOf(saved, "ipv4.method");
-    if (ipv4.kind == Ipv4::Kind::Automatic) {
-        return method == "auto";
-    }
-    if (method != "manual") {
-        return false;
-    }
-    const auto data = saved.find("ipv4.address-data");
-    if (data == saved.end()) {
-        return false;
-    }
-    const std::string& address = ipv4.addresses.front().first;
-    for (const auto& record : data->second.records) {
-        if (addressOf(record) == address) {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::string newUuid()
@@ -477,12 +110,46 @@ struct Options {
     std::uint64_t changeMicroseconds = 90'000'000;
     std::uint64_t applyMicroseconds = 10'000'000;
     std::uint64_t waitMilliseconds = 8000;
+    // How long a reapplied address may take to show in NetworkManager's
+    // view: from 1.46 on it probes the link for another holder first (about
+    // 200 ms), and its view follows the kernel's later still.
+    std::uint64_t showMilliseconds = 3000;
 };
 
-// Reads the t of a Get reply's variant; false when it is another type.
-bool readUnsigned64(sd_bus_message* reply, std::uint64_t& value)
+// Whether an error answer to a Get says the object has no such property
+// (NetworkManager before 1.44 has no version of a profile).
+bool noSuchProperty(const Answer& answer)
 {
-    return sd_bus_message_read(reply, "v", "t", &value) >= 0;
+    const std::string_view name = answer.errorName;
+    const std::string_view unknown = ".UnknownProperty";
+    return name == nm::invalidArgs ||
+        (name.size() > unknown.size() && name.substr(name.size() - unknown.size()) == unknown);
+}
+
+// Whether the IPv4 settings NetworkManager saved (SAVED) hold what the
+// change sent (SENT): a profile that cannot have IPv4 settings of its own
+// (a port of a bridge, a bond or a team) loses them without an error.
+bool kept(const Ipv4Change& change, const nm::Settings& sent, const Properties& saved)
+{
+    const nm::Setting* ipv4 = nm::settingOf(sent, "ipv4");
+    const nm::SettingValue* method = ipv4 ? nm::valueOf(*ipv4, "method") : nullptr;
+    if (nm::textOf(saved, "ipv4.method") != (method ? method->text : std::string("auto"))) {
+        return false;
+    }
+    if (change.kind == Ipv4Change::Kind::Automatic) {
+        return true;
+    }
+    const auto data = saved.find("ipv4.address-data");
+    if (data == saved.end()) {
+        return false;
+    }
+    for (const auto& record : data->second.records) {
+        const auto address = record.find("address");
+        if (address != record.end() && address->second == change.addresses.front().address) {
+            return true;
+        }
+    }
+    return false;
 }
 
 class Writer {
@@ -492,7 +159,8 @@ public:
     // The device and the profile of a change, found together, and which
     // profile the device runs: this one, none, or another, which fails
     // before anything changed. Their paths, the profile's settings and
-    // its version (where NetworkManager has one) are kept for the change.
+    // version, and whether polkit would ask about changing it, are kept for
+    // the change.
     std::optional<Error> find(const std::string& device, const std::string& uuid)
     {
         device_ = device;
@@ -508,30 +176,25 @@ public:
         if (!nm::readPath(found[1], profilePath_)) {
             return nm::malformed("GetConnectionByUuid");
         }
-        std::vector<Call> calls{Call{profilePath_, profileInterface, "GetSettings", {}},
-                                nm::get(profilePath_, profileInterface, "VersionId")};
-        if (!found[0].failed() && nm::readPath(found[0], devicePath_)) {
+        std::string byName;
+        const bool foundByName = !found[0].failed() && nm::readPath(found[0], byName);
+        if (foundByName) {
+            devicePath_ = byName;
+        }
+        std::vector<Call> calls = profileCalls();
+        if (foundByName) {
             calls.push_back(nm::get(devicePath_, nm::deviceInterface, "Interface"));
             calls.push_back(appliedConnection());
         }
         auto answers = bus_.ask(calls);
-        if (answers[0].failed()) {
-            return nm::failureOf(answers[0], uuid, bus_.timeoutMicroseconds());
-        }
-        if (!nm::readSettings(answers[0].reply.get(), present_)) {
-            return nm::malformed("GetSettings");
-        }
-        settings_ = std::move(answers[0].reply);
-        // NetworkManager before 1.44 has no version of a profile.
-        std::uint64_t version = 0;
-        if (!answers[1].failed() && readUnsigned64(answers[1].reply.get(), version)) {
-            version_ = version;
+        if (auto error = readProfile(answers)) {
+            return error;
         }
         Properties named;
-        const bool sameName = answers.size() > 2 && !answers[2].failed() &&
-            nm::readProperty(answers[2].reply.get(), "Interface", named) && nm::textOf(named, "Interface") == device;
+        const bool sameName = foundByName && !answers[3].failed() &&
+            nm::readProperty(answers[3].reply.get(), "Interface", named) && nm::textOf(named, "Interface") == device;
         if (sameName) {
-            return readApplied(answers[3]);
+            return readApplied(answers[4]);
         }
         Properties properties;
         if (auto error = nm::findDevice(bus_, device, devicePath_, properties)) {
@@ -540,16 +203,63 @@ public:
         return readApplied(bus_.ask({appliedConnection()})[0]);
     }
 
-    // Saves the profile with IPV4 as its IPv4 settings, refused where it
-    // changed since it was read (NetworkManager 1.44 on), and reads it back:
-    // a change NetworkManager dropped fails.
-    std::optional<Error> modify(const Ipv4& ipv4)
+    // Where polkit would ask the person about this change, asks it first,
+    // with a save of the profile as it is (NetworkManager keeps the answer
+    // for this process), and reads the profile and what the device runs
+    // again: what another program changed while the person answered is then
+    // part of what this change keeps. Fails before anything changed where
+    // the device moved meanwhile, and where polkit would ask again for the
+    // change itself on a NetworkManager that keeps no version of a profile.
+    std::optional<Error> authorise()
     {
         step("modify");
+        if (mayChange_) {
+            return std::nullopt;
+        }
+        const auto answer =
+            bus_.ask({Call{profilePath_, profileInterface, "Update2",
+                           [](sd_bus_message* m) { return sd_bus_message_append(m, "a{sa{sv}}ua{sv}", 0, 0u, 0); },
+                           options_.changeMicroseconds, true}});
+        if (answer[0].failed()) {
+            return nm::failureOf(answer[0], uuid_, options_.changeMicroseconds);
+        }
+        const bool ranIt = runsProfile_;
+        std::vector<Call> calls = profileCalls();
+        calls.push_back(appliedConnection());
+        auto answers = bus_.ask(calls);
+        if (auto error = readProfile(answers)) {
+            return error;
+        }
+        if (auto error = readApplied(answers[3])) {
+            return error;
+        }
+        if (ranIt && !runsProfile_) {
+            return Error{Failure::Other,
+                         "Error: " + device_ + " stopped running " + uuid_ +
+                             " while polkit was asking; nothing was changed."};
+        }
+        if (!mayChange_ && !version_) {
+            return Error{Failure::Other,
+                         "Error: polkit would ask again for the change of " + uuid_ +
+                             ", and this NetworkManager cannot tell an edit another program made meanwhile; "
+                             "nothing was changed."};
+        }
+        return std::nullopt;
+    }
+
+    // Saves the profile with the change made to its settings, refused where
+    // it changed since it was read (NetworkManager 1.44 on), and reads it
+    // back: a change NetworkManager dropped fails.
+    std::optional<Error> modify(const Ipv4Change& change)
+    {
+        const nm::Rewrite rewritten = nm::rewrite(settings_, change);
+        if (!rewritten.refused.empty()) {
+            return Error{Failure::Other, "Error: " + uuid_ + ": " + rewritten.refused + "; nothing was changed."};
+        }
         const auto answer =
             bus_.ask({Call{profilePath_, profileInterface, "Update2",
                            [&](sd_bus_message* m) {
-                               int r = appendChangedSettings(m, settings_.get(), present_, ipv4);
+                               int r = nm::appendSettingValues(m, rewritten.settings);
                                r = r < 0 ? r : sd_bus_message_append(m, "u", saveToDisk);
                                if (r >= 0 && version_) {
                                    return sd_bus_message_append(m, "a{sv}", 1, "version-id", "t", *version_);
@@ -574,7 +284,7 @@ public:
         if (!nm::readSettings(readBack[0].reply.get(), saved)) {
             return nm::malformed("GetSettings");
         }
-        if (!kept(ipv4, saved)) {
+        if (!kept(change, rewritten.settings, saved)) {
             return Error{
                 Failure::Other,
                 "Error: NetworkManager saved " + uuid_ + " without the IPv4 settings sent (its ipv4.method is '" +
@@ -621,9 +331,11 @@ public:
     // Applies the profile to the device. One the device runs is reapplied,
     // which keeps the link up, as the device applied it when read (its
     // version): one that moved to another profile, or had this one applied
-    // again, meanwhile fails. A device that runs none, or cannot take this
-    // change while it runs, is activated instead.
-    std::optional<Error> apply()
+    // again, meanwhile fails. Where NetworkManager cannot reapply this
+    // change, or does not show SHOWN (an address; empty: none to await)
+    // within --show-wait of reapplying it, the profile is activated on a
+    // device that still runs it. A device that runs none is activated.
+    std::optional<Error> apply(const std::string& shown)
     {
         if (!runsProfile_) {
             return activate();
@@ -634,10 +346,14 @@ public:
                   [this](sd_bus_message* m) { return sd_bus_message_append(m, "a{sa{sv}}tu", 0, appliedVersion_, 0u); },
                   options_.applyMicroseconds, true}});
         if (!reapplied[0].failed()) {
-            return std::nullopt;
+            bool seen = shown.empty();
+            if (auto error = seen ? std::nullopt : awaitAddress(shown, seen)) {
+                return error;
+            }
+            return seen ? std::nullopt : activateItsOwn();
         }
         if (reapplied[0].errorName == nm::incompatibleConnection) {
-            return activate();
+            return activateItsOwn();
         }
         if (reapplied[0].errorName == nm::versionIdMismatch || reapplied[0].errorName == nm::notActive) {
             return Error{Failure::Other,
@@ -648,6 +364,64 @@ public:
     }
 
 private:
+    // The profile's settings and version, and what polkit would answer a
+    // change of it: the first three calls of the batches readProfile reads.
+    std::vector<Call> profileCalls() const
+    {
+        return {Call{profilePath_, profileInterface, "GetSettings", {}},
+                nm::get(profilePath_, profileInterface, "VersionId"),
+                Call{nm::managerPath, nm::service, "GetPermissions", {}}};
+    }
+
+    // Reads the answers to profileCalls() into the settings, the version
+    // and mayChange_. A version that could not be read fails: the change
+    // would go out unguarded.
+    std::optional<Error> readProfile(std::vector<Answer>& answers)
+    {
+        if (answers[0].failed()) {
+            return nm::failureOf(answers[0], uuid_, bus_.timeoutMicroseconds());
+        }
+        present_.clear();
+        settings_.clear();
+        if (!nm::readSettings(answers[0].reply.get(), present_) ||
+            sd_bus_message_rewind(answers[0].reply.get(), true) < 0 ||
+            nm::readSettingValues(answers[0].reply.get(), settings_) < 0) {
+            return nm::malformed("GetSettings");
+        }
+        version_.reset();
+        if (answers[1].failed() && !noSuchProperty(answers[1])) {
+            return nm::failureOf(answers[1], uuid_ + "'s version", bus_.timeoutMicroseconds());
+        }
+        std::uint64_t version = 0;
+        if (!answers[1].failed()) {
+            if (sd_bus_message_read(answers[1].reply.get(), "v", "t", &version) < 0) {
+                return nm::malformed("the profile's version");
+            }
+            version_ = version;
+        }
+        if (answers[2].failed()) {
+            return nm::failureOf(answers[2], "the permissions", bus_.timeoutMicroseconds());
+        }
+        // A profile of the person's own (connection.permissions) is changed
+        // under another action than one of the system's.
+        const auto owners = present_.find("connection.permissions");
+        const bool own = owners != present_.end() && !owners->second.texts.empty();
+        const std::string action =
+            std::string("org.freedesktop.NetworkManager.settings.modify.") + (own ? "own" : "system");
+        sd_bus_message* permissions = answers[2].reply.get();
+        const char* name = nullptr;
+        const char* result = nullptr;
+        int r = sd_bus_message_enter_container(permissions, SD_BUS_TYPE_ARRAY, "{ss}");
+        mayChange_ = false;
+        while (r >= 0 && (r = sd_bus_message_read(permissions, "{ss}", &name, &result)) > 0) {
+            mayChange_ = mayChange_ || (action == name && std::string_view(result) == "yes");
+        }
+        if (r < 0) {
+            return nm::malformed("GetPermissions");
+        }
+        return std::nullopt;
+    }
+
     // What the device applied, and its version.
     Call appliedConnection() const
     {
@@ -660,7 +434,25 @@ private:
     // runs another fails before anything changed.
     std::optional<Error> readApplied(const Answer& answer)
     {
-        runsProfile_ = false;
+        std::string applied;
+        if (auto error = appliedProfile(answer, applied)) {
+            return error;
+        }
+        runsProfile_ = !applied.empty();
+        if (runsProfile_ && applied != uuid_) {
+            return Error{Failure::Other,
+                         "Error: " + device_ + " runs another profile (" + applied + ") than " + uuid_ +
+                             "; nothing was changed."};
+        }
+        return std::nullopt;
+    }
+
+    // Sets APPLIED to the UUID of the profile the device runs (empty: none)
+    // and appliedVersion_ to its version, from the answer to
+    // appliedConnection().
+    std::optional<Error> appliedProfile(const Answer& answer, std::string& applied)
+    {
+        applied.clear();
         if (answer.failed() && answer.errorName == nm::notActive) {
             return std::nullopt;
         }
@@ -672,14 +464,67 @@ private:
             sd_bus_message_read(answer.reply.get(), "t", &appliedVersion_) < 0) {
             return nm::malformed("GetAppliedConnection");
         }
-        const std::string& applied = nm::textOf(settings, "connection.uuid");
+        applied = nm::textOf(settings, "connection.uuid");
+        return std::nullopt;
+    }
+
+    // Waits at most --show-wait for NetworkManager's view of the device
+    // to show ADDRESS; sets SEEN when it did.
+    std::optional<Error> awaitAddress(const std::string& address, bool& seen)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.showMilliseconds);
+        while (true) {
+            const auto config = bus_.ask({nm::get(devicePath_, nm::deviceInterface, "Ip4Config")});
+            Properties device;
+            if (config[0].failed() && !nm::objectGone(config[0])) {
+                return nm::failureOf(config[0], device_, bus_.timeoutMicroseconds());
+            }
+            if (!config[0].failed() && !nm::readProperty(config[0].reply.get(), "Ip4Config", device)) {
+                return nm::malformed("the device's IPv4 configuration");
+            }
+            const std::string& path = nm::textOf(device, "Ip4Config");
+            if (!path.empty() && path != "/") {
+                const auto data = bus_.ask({nm::get(path, nm::ip4ConfigInterface, "AddressData")});
+                Properties addresses;
+                if (data[0].failed() && !nm::objectGone(data[0])) {
+                    return nm::failureOf(data[0], device_, bus_.timeoutMicroseconds());
+                }
+                if (!data[0].failed() && !nm::readProperty(data[0].reply.get(), "AddressData", addresses)) {
+                    return nm::malformed("the device's addresses");
+                }
+                if (const auto found = addresses.find("AddressData"); found != addresses.end()) {
+                    for (const auto& record : found->second.records) {
+                        const auto shown = record.find("address");
+                        if (shown != record.end() && shown->second == address) {
+                            seen = true;
+                            return std::nullopt;
+                        }
+                    }
+                }
+            }
+            if (std::chrono::steady_clock::now() + activationPoll > deadline) {
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(activationPoll);
+        }
+    }
+
+    // Activates the profile after a reapply that did not take it, on a
+    // device that still runs it: one that moved to another profile, or to
+    // none, meanwhile is left as it is.
+    std::optional<Error> activateItsOwn()
+    {
+        std::string applied;
+        if (auto error = appliedProfile(bus_.ask({appliedConnection()})[0], applied)) {
+            return error;
+        }
         if (applied != uuid_) {
             return Error{Failure::Other,
-                         "Error: " + device_ + " runs another profile (" + applied + ") than " + uuid_ +
-                             "; nothing was changed."};
+                         "Error: " + device_ + " runs " +
+                             (applied.empty() ? "no profile" : "another profile (" + applied + ")") + " now; " + uuid_ +
+                             " was changed and not applied."};
         }
-        runsProfile_ = true;
-        return std::nullopt;
+        return activate();
     }
 
     std::optional<Error> activate()
@@ -738,9 +583,11 @@ private:
     std::string uuid_;
     std::string devicePath_;
     std::string profilePath_;
-    nm::Message settings_;
+    nm::Settings settings_;
     Properties present_;
     std::optional<std::uint64_t> version_;
+    // Whether polkit lets this process change the profile without asking.
+    bool mayChange_ = false;
     bool runsProfile_ = false;
     std::uint64_t appliedVersion_ = 0;
 };
@@ -748,8 +595,9 @@ private:
 int usage()
 {
     std::fputs("usage: nm_write [--change-timeout SECONDS] [--apply-timeout SECONDS] [--wait SECONDS] "
-               "address DEVICE UUID ADDRESS/PREFIX REPLACED GATEWAY DNS | static DEVICE UUID ADDRESSES GATEWAY DNS | "
-               "automatic DEVICE UUID | add-automatic DEVICE\n",
+               "[--show-wait SECONDS] "
+               "address DEVICE UUID ADDRESS/PREFIX REPLACED GATEWAY DNS | "
+               "static DEVICE UUID ADDRESSES GATEWAY DNS [METHOD] | automatic DEVICE UUID | add-automatic DEVICE\n",
                stderr);
     return static_cast<int>(Failure::Usage);
 }
@@ -769,6 +617,8 @@ bool readOptions(std::vector<std::string>& words, Options& options)
             options.applyMicroseconds = *milliseconds * 1000ULL;
         } else if (words[0] == "--wait") {
             options.waitMilliseconds = *milliseconds;
+        } else if (words[0] == "--show-wait") {
+            options.showMilliseconds = *milliseconds;
         } else {
             return false;
         }
@@ -785,24 +635,11 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, SIG_IGN);
     std::vector<std::string> words(argv + 1, argv + argc);
     Options options;
-    if (!readOptions(words, options) || words.empty()) {
+    if (!readOptions(words, options)) {
         return usage();
     }
-    const std::string mode = words[0];
-    Ipv4 ipv4;
-    bool wellFormed = false;
-    if (mode == "address" && words.size() == 7) {
-        ipv4.kind = Ipv4::Kind::Address;
-        ipv4.replaced = words[4];
-        wellFormed = addressList(words[3], ipv4) && ipv4.addresses.size() == 1 &&
-            (ipv4.replaced.empty() || ipv4Address(ipv4.replaced)) && gatewayAndDns(words[5], words[6], ipv4);
-    } else if (mode == "static" && words.size() == 6) {
-        ipv4.kind = Ipv4::Kind::Static;
-        wellFormed = addressList(words[3], ipv4) && gatewayAndDns(words[4], words[5], ipv4);
-    } else {
-        wellFormed = (mode == "automatic" && words.size() == 3) || (mode == "add-automatic" && words.size() == 2);
-    }
-    if (!wellFormed) {
+    const auto change = nm::readChangeWords(words);
+    if (!change) {
         return usage();
     }
     std::unique_ptr<Bus> connected;
@@ -810,12 +647,17 @@ int main(int argc, char** argv)
         return failWith(*error);
     }
     Writer writer(*connected, options);
-    std::optional<Error> error = mode == "add-automatic" ? writer.add(words[1]) : writer.find(words[1], words[2]);
-    if (!error && mode != "add-automatic") {
-        error = writer.modify(ipv4);
+    const bool adding = change->mode == "add-automatic";
+    std::optional<Error> error = adding ? writer.add(change->device) : writer.find(change->device, change->uuid);
+    if (!error && !adding) {
+        error = writer.authorise();
+    }
+    if (!error && !adding) {
+        error = writer.modify(change->change);
     }
     if (!error) {
-        error = writer.apply();
+        const bool addressed = change->change.kind != Ipv4Change::Kind::Automatic && !adding;
+        error = writer.apply(addressed ? change->change.addresses.front().address : std::string());
     }
     if (error) {
         return failWith(*error);

@@ -23,13 +23,13 @@ std::uint32_t codePoint(std::string_view text, std::size_t i, std::size_t length
 }
 
 // The control characters, the line and paragraph separators, and the
-// bidirectional embeddings, overrides and isolates, which could reorder
-// what is shown around a name. The joiners that scripts and emoji need
-// (U+200C, U+200D) are text.
+// bidirectional marks, embeddings, overrides and isolates, which could
+// reorder what is shown around a name. The joiners that scripts and emoji
+// need (U+200C, U+200D) are text.
 bool isControl(std::uint32_t c)
 {
-    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029 || (c >= 0x202a && c <= 0x202e) ||
-        (c >= 0x2066 && c <= 0x2069);
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f || c == 0x2028 ||
+        c == 0x2029 || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
 void appendEscape(std::string& out, std::uint32_t value, bool wide)
@@ -99,7 +99,10 @@ std::string visibleText(std::string_view text)
         if (c == '\\') {
             visible += "\\\\";
         } else if (isControl(c)) {
-            appendEscape(visible, c, c > 0xff);
+            // \xNN is a byte that is not UTF-8 (or an ASCII control, which
+            // is its own byte), \uNNNN a character: U+0085 and the lone
+            // byte 85 print apart.
+            appendEscape(visible, c, c > 0x7f);
         } else {
             visible.append(text.substr(i, length));
         }

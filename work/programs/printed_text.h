@@ -17,11 +17,12 @@ namespace nm {
 std::size_t utf8Length(std::string_view text, std::size_t i);
 
 // TEXT as the reader prints a value: every UTF-8 character as it is, except
-// the control characters (C0, DEL, C1), the line and paragraph separators
-// and the bidirectional controls (U+202A to U+202E, U+2066 to U+2069), each
-// written as \xNN or \uNNNN, a backslash written as \\, and every byte that
-// is not UTF-8 written as \xNN: one printed form for each text. The result
-// holds no line break of any kind.
+// the control characters (C0 and DEL written as \xNN, C1 as \uNNNN), the
+// line and paragraph separators and the bidirectional marks and controls
+// (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), each written
+// as \uNNNN, a backslash written as \\, and every byte that is not UTF-8
+// written as \xNN: one printed form for each text. The result holds no line
+// break of any kind.
 std::string visibleText(std::string_view text);
 
 // An SSID's bytes as visibleText prints them: "Cafe:2G" as the network is
