@@ -251,6 +251,61 @@ TEST_F(WindowJourneyTest, DhcpWithoutAServerPutsTheStaticConfigurationBack)
     EXPECT_TRUE(form_->Button2->isEnabled());
 }
 
+// While the window waits for a lease, the adapter moves to another
+// network's profile (as a laptop roams): the static configuration goes back
+// into no profile, neither its own nor the other, and the box says it
+// could not be put back.
+TEST_F(WindowJourneyTest, AnAdapterThatMovedToAnotherProfileDuringTheWaitKeepsIt)
+{
+    choose("lan1");
+    ASSERT_TRUE(form_->Button2->isEnabled());
+    const QString own = profileUuid("lan1");
+    const QString before = kernelAddress("lan1");
+    const QString gateway = profileField("lan1", "ipv4.gateway");
+    const QString dns = profileField("lan1", "ipv4.dns");
+    commandOutput("nmcli",
+                  {"connection", "add", "type", "ethernet", "ifname", "lan1", "con-name", "tolvara-elsewhere",
+                   "ipv4.method", "manual", "ipv4.addresses", "198.51.100.90/24", "ipv6.method", "disabled"});
+    ASSERT_FALSE(
+        commandOutput("nmcli", {"-g", "connection.uuid", "connection", "show", "tolvara-elsewhere"}).isEmpty());
+    bool moved = false;
+    QTimer mover;
+    mover.setInterval(200);
+    QObject::connect(&mover, &QTimer::timeout, [&] {
+        // Once the switch to DHCP is made, the wait's dialog is up.
+        if (!moved && profileField("lan1", "ipv4.method") == "auto") {
+            moved = true;
+            commandOutput("nmcli", {"--wait", "10", "connection", "up", "tolvara-elsewhere", "ifname", "lan1"});
+        }
+    });
+    form_->setDhcpWaitLimits(6s, 200ms);
+    const LogRecorder log;
+    mover.start();
+    form_->Button2->click();
+    mover.stop();
+    EXPECT_TRUE(moved);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_.back().style, 0x1010u);
+    EXPECT_TRUE(
+        lastBox().endsWith(QStringLiteral("元のIPアドレスに戻せませんでした。ネットワークの設定を確認してください。")))
+        << lastBox().toStdString();
+    EXPECT_TRUE(LogRecorder::texts("tolvara.script")
+                    .join(u'\n')
+                    .contains(QStringLiteral("was to go back into profile %1").arg(own)))
+        << LogRecorder::texts("tolvara.script").join(u'\n').toStdString();
+    // The other network's profile, and what the adapter runs, are as they were.
+    EXPECT_EQ(profileField("lan1", "connection.id"), "tolvara-elsewhere");
+    EXPECT_EQ(profileField("lan1", "ipv4.addresses"), "198.51.100.90/24");
+    EXPECT_EQ(kernelAddress("lan1"), "198.51.100.90/24");
+    EXPECT_EQ(commandOutput("nmcli", {"-g", "ipv4.method", "connection", "show", own}), "auto");
+    commandOutput("nmcli", {"connection", "delete", "tolvara-elsewhere"});
+    commandOutput("nmcli",
+                  {"connection", "modify", own, "ipv4.method", "manual", "ipv4.addresses", before, "ipv4.gateway",
+                   gateway, "ipv4.dns", dns});
+    commandOutput("nmcli", {"--wait", "10", "connection", "up", own});
+    EXPECT_EQ(kernelAddress("lan1"), before);
+}
+
 // NetworkManager stops answering as the change is to be made: the failure
 // box still comes within 25 s of the press (the change
 // and the restore that fails after it each end within their bounds), and

@@ -245,6 +245,131 @@ compare_change "the device disconnected" "$lan1" lan1 lan1_disconnected up_by_nm
 check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
 check "... the change saved to disk" saved_with "$lan1" "address1=198.51.100.23/24"
 
+# --- what a profile takes from its lease stays the profile's --------------------
+# Each row starts lan0's profile as manual 192.0.2.31/24 with KEYS (nmcli's
+# words) of its own, then switches it to automatic: nmcli is told to clear
+# the addresses and gateway, and the DNS servers only where the profile
+# takes the lease's; the writer is told "automatic".
+writer_no_wait() {
+    as_desktop_user "$root/nm_write" --change-timeout 10 --apply-timeout 10 --wait 0 "$@"
+}
+lan0_lease_keys_start() {
+    nmcli connection modify "$lan0" ipv4.method manual ipv4.addresses 192.0.2.31/24 ipv4.gateway 192.0.2.1 \
+        ipv4.dns "$row_dns" ipv4.ignore-auto-dns "$row_ignore_dns" ipv4.never-default "$row_never_default" \
+        ipv4.ignore-auto-routes "$row_ignore_routes" && nmcli --wait 20 connection up "$lan0" >/dev/null
+}
+lan0_lease_keys_by_nmcli() {
+    if [ "$row_ignore_dns" = yes ]; then
+        nmcli_change lan0 "$lan0" ipv4.method auto ipv4.addresses "" ipv4.gateway ""
+    else
+        nmcli_change lan0 "$lan0" ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns ""
+    fi
+}
+lan0_lease_keys_by_writer() { writer_no_wait automatic lan0 "$lan0"; }
+# name | DNS servers | ignore-auto-dns | never-default | ignore-auto-routes
+while IFS='|' read -r row_name row_dns row_ignore_dns row_never_default row_ignore_routes; do
+    compare_change "to automatic, $row_name" "$lan0" lan0 lan0_lease_keys_start lan0_lease_keys_by_nmcli \
+        lan0_lease_keys_by_writer
+    check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
+done <<'ROWS'
+the lease's DNS servers ignored, its own kept|192.0.2.54#dns.example|yes|no|no
+never the default route|192.0.2.54|no|yes|no
+the lease's routes ignored|192.0.2.54|no|no|yes
+ROWS
+check "... its own DNS servers where it ignores the lease's" equals \
+    "$(row_ignore_dns=yes row_dns=192.0.2.54#dns.example lan0_lease_keys_start && lan0_lease_keys_by_writer &&
+        nmcli -g ipv4.dns,ipv4.ignore-auto-dns connection show "$lan0" | tr '\n' ' ')" "192.0.2.54#dns.example yes "
+# ... and back from there, as the way back gives it.
+lan0_ignoring_automatic() {
+    nmcli connection modify "$lan0" ipv4.method auto ipv4.addresses "" ipv4.gateway "" \
+        ipv4.dns 192.0.2.54#dns.example ipv4.ignore-auto-dns yes && nmcli --wait 20 connection up "$lan0" >/dev/null
+}
+lan0_ignoring_back_by_nmcli() {
+    nmcli_change lan0 "$lan0" ipv4.method manual ipv4.addresses 192.0.2.31/24 ipv4.gateway 192.0.2.1 \
+        ipv4.dns 192.0.2.54#dns.example
+}
+lan0_ignoring_back_by_writer() { writer static lan0 "$lan0" 192.0.2.31/24 192.0.2.1 192.0.2.54#dns.example; }
+compare_change "the way back to a profile that ignores the lease's DNS servers" "$lan0" lan0 lan0_ignoring_automatic \
+    lan0_ignoring_back_by_nmcli lan0_ignoring_back_by_writer
+check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
+
+# From a lease to static, a profile with DNS servers of its own (over TLS,
+# and on NetworkManager 1.52 one as a URI): its own as written first, then
+# the lease's, never the device's list.
+own_dns="192.0.2.54#dns.example"
+case $(NetworkManager --version) in
+    1.4[0-9].*) ;;
+    *) own_dns="dns+tls://192.0.2.55#dns.example,$own_dns" ;;
+esac
+lan0_own_dns_automatic() {
+    nmcli connection modify "$lan0" ipv4.method auto ipv4.addresses "" ipv4.gateway "" ipv4.dns "$own_dns" \
+        ipv4.ignore-auto-dns no ipv4.never-default no ipv4.ignore-auto-routes no &&
+        nmcli --wait 20 connection up "$lan0" >/dev/null
+}
+lan0_own_dns_by_nmcli() {
+    nmcli_change lan0 "$lan0" ipv4.method manual ipv4.addresses 192.0.2.31/24 ipv4.gateway 192.0.2.1 \
+        ipv4.dns "$own_dns,192.0.2.53"
+}
+lan0_own_dns_by_writer() { writer address lan0 "$lan0" 192.0.2.31/24 '' 192.0.2.1 192.0.2.53; }
+compare_change "from a lease to static, DNS servers of its own ($own_dns)" "$lan0" lan0 lan0_own_dns_automatic \
+    lan0_own_dns_by_nmcli lan0_own_dns_by_writer
+check "... the writer succeeded" equals "$(cat "$root/writer.status")" 0
+
+# A lease profile with a manual address of its own beside the lease: the
+# reapply of it made manual leaves the device as it was (1.42 and 1.52),
+# and only an activation applies it, as nmcli connection up does.
+lan0_extra_address_automatic() {
+    nmcli connection modify "$lan0" ipv4.method auto ipv4.addresses 192.0.2.200/24 ipv4.gateway "" ipv4.dns "" &&
+        nmcli --wait 20 connection up "$lan0" >/dev/null
+}
+lan0_extra_address_by_nmcli() {
+    as_desktop_user nmcli connection modify "$lan0" ipv4.method manual ipv4.addresses "192.0.2.31/24, 192.0.2.200/24" \
+        ipv4.gateway 192.0.2.1 ipv4.dns 192.0.2.53 && as_desktop_user nmcli --wait 8 connection up "$lan0" ifname lan0
+}
+lan0_extra_address_by_writer() { writer address lan0 "$lan0" 192.0.2.31/24 '' 192.0.2.1 192.0.2.53; }
+compare_change "from a lease beside an address of its own" "$lan0" lan0 lan0_extra_address_automatic \
+    lan0_extra_address_by_nmcli lan0_extra_address_by_writer
+check "... the writer succeeded, the device activated after the reapply did not show the address" \
+    equals "$(cat "$root/writer.status") $(tr '\n' ' ' <"$root/change.out")" "0 modify reapply activate "
+# lan0 as the rows before these left it, static.
+nmcli connection modify "$lan0" ipv4.addresses "" && lan0_static
+
+# A profile that shares its connection keeps sharing, on its new address.
+nmcli connection add type ethernet ifname lan2 con-name tolvara-shared ipv4.method shared \
+    ipv4.addresses 10.42.0.1/24 ipv6.method disabled >/dev/null
+shared=$(uuid_of tolvara-shared)
+shared_start() {
+    nmcli connection modify "$shared" ipv4.method shared ipv4.addresses 10.42.0.1/24 &&
+        nmcli --wait 15 connection up "$shared" >/dev/null
+}
+shared_by_nmcli() { nmcli_change lan2 "$shared" ipv4.addresses 10.42.0.2/24; }
+shared_by_writer() { writer address lan2 "$shared" 10.42.0.2/24 10.42.0.1 '' ''; }
+compare_change "a shared profile" "$shared" lan2 shared_start shared_by_nmcli shared_by_writer
+check "... the writer succeeded, and it still shares" \
+    equals "$(cat "$root/writer.status") $(nmcli -g ipv4.method connection show "$shared")" "0 shared"
+nmcli connection delete tolvara-shared >/dev/null
+
+# A device that runs none of its profiles: the one it is given is switched
+# to automatic and activated, as nmcli connection up does; none is added.
+nmcli connection add type ethernet ifname lan2 con-name tolvara-lan2 ipv4.method manual \
+    ipv4.addresses 203.0.113.5/24 ipv6.method disabled >/dev/null
+lan2_profile=$(uuid_of tolvara-lan2)
+lan2_disconnected() {
+    nmcli connection modify "$lan2_profile" ipv4.method manual ipv4.addresses 203.0.113.5/24 &&
+        nmcli --wait 15 connection up "$lan2_profile" >/dev/null && nmcli device disconnect lan2 >/dev/null
+}
+lan2_up_by_nmcli() {
+    as_desktop_user nmcli connection modify "$lan2_profile" ipv4.method auto ipv4.addresses "" ipv4.gateway "" \
+        ipv4.dns "" && as_desktop_user nmcli --wait 0 connection up "$lan2_profile" ifname lan2
+}
+lan2_up_by_writer() { writer_no_wait automatic lan2 "$lan2_profile"; }
+compare_change "a disconnected device with a profile, to automatic" "$lan2_profile" lan2 lan2_disconnected \
+    lan2_up_by_nmcli lan2_up_by_writer
+check "... the writer succeeded, and no profile was added" \
+    equals "$(cat "$root/writer.status") $(nmcli -g DEVICE,NAME connection show | grep -c '^lan2:')" "0 1"
+nmcli device disconnect lan2 >/dev/null 2>&1
+nmcli connection delete tolvara-lan2 >/dev/null
+
 # Profiles that hold secrets: a Wi-Fi password NetworkManager keeps, one an
 # agent keeps (flags 1), an 802.1X password. The change keeps them. lan2
 # runs no profile and cannot run these, so applying fails after the
