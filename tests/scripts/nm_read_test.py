@@ -191,6 +191,71 @@ class ReaderStubTest(dbusmock.DBusTestCase):
             description = f.read().decode().split('\r\n')
         self.assertIn('接続: ' + HOSTILE_SHOWN, description)
 
+    def profile_lines(self):
+        answer = self.read('device', 'eth0')
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        return [line for line in answer.stdout.splitlines() if line.startswith('PROFILE.')]
+
+    def test_the_profile_lines_name_the_profile_and_what_it_takes_from_a_lease(self):
+        self.assertEqual(self.profile_lines(), [
+            'PROFILE.UUID:' + UUID, 'PROFILE.IPV4.METHOD:auto', 'PROFILE.IPV4.GATEWAY:192.0.2.254',
+            'PROFILE.IPV4.DNS[1]:192.0.2.53#dns.example', 'PROFILE.IPV4.DNS[2]:192.0.2.54',
+            'PROFILE.IPV4.IGNORE-AUTO-DNS:no', 'PROFILE.IPV4.NEVER-DEFAULT:no',
+            'PROFILE.WIFI.SSID:Cafe:2G\\x0AIP4.DNS[1]:6.6.6.6\\xFF'])
+        dbus.Interface(self.bus.get_object(NM, PROFILE), dbusmock.MOCK_IFACE).AddMethod(
+            NM + '.Settings.Connection', 'GetSettings', '', 'a{sa{sv}}',
+            'ret = {"connection": {"id": "x", "uuid": "%s"}, "ipv4": {"method": "manual", '
+            '"ignore-auto-dns": True, "never-default": True, "address-data": dbus.Array(['
+            'dbus.Dictionary({"address": "192.0.2.60", "prefix": dbus.UInt32(24), "label": "eth0:office"}, signature="sv"),'
+            'dbus.Dictionary({"address": "10.1.2.3", "prefix": dbus.UInt32(8)}, signature="sv")], signature="a{sv}")}}'
+            % UUID)
+        self.assertEqual(self.profile_lines(), [
+            'PROFILE.UUID:' + UUID, 'PROFILE.IPV4.METHOD:manual', 'PROFILE.IPV4.ADDRESS[1]:192.0.2.60/24',
+            'PROFILE.IPV4.LABEL[1]:eth0:office', 'PROFILE.IPV4.ADDRESS[2]:10.1.2.3/8', 'PROFILE.IPV4.GATEWAY:',
+            'PROFILE.IPV4.IGNORE-AUTO-DNS:yes', 'PROFILE.IPV4.NEVER-DEFAULT:yes'])
+
+    def test_a_device_that_runs_no_profile_has_the_one_used_last_of_those_it_can_run(self):
+        # last used (timestamp) of each available profile, in the order
+        # NetworkManager lists them, and which one is the device's.
+        cases = (((100, 300, 200), 1), ((300, 300), 0), ((0, 0, 5), 2), ((), None))
+        disconnected = MANAGER + '/Devices/9'
+        self.mock.AddMethod(NM, 'GetDeviceByIpIface', 's', 'o',
+                            'self.devices = ["%s", "%s"]\n' % (DEVICE, disconnected) + BY_IP_INTERFACE)
+        made = 0
+        for used, chosen in cases:
+            with self.subTest(used=used):
+                paths = []
+                for n, when in enumerate(used):
+                    made += 1
+                    path = '%s/Settings/%d' % (MANAGER, 10 + made)
+                    self.mock.AddObject(path, NM + '.Settings.Connection', {}, [
+                        ('GetSettings', '', 'a{sa{sv}}',
+                         'ret = {"connection": {"id": "p%d", "uuid": "00000000-0000-0000-0000-00000000000%d", '
+                         '"timestamp": dbus.UInt64(%d)}, "ipv4": {"method": "manual"}}' % (n, n, when))])
+                    paths.append(dbus.ObjectPath(path))
+                self.mock.AddObject(disconnected, NM + '.Device', {
+                    'Interface': 'eth9', 'IpInterface': '', 'DeviceType': dbus.UInt32(1), 'State': dbus.UInt32(30),
+                    'ActiveConnection': dbus.ObjectPath('/'), 'Ip4Config': dbus.ObjectPath('/'),
+                    'Dhcp4Config': dbus.ObjectPath('/'), 'AvailableConnections': dbus.Array(paths, signature='o')}, [])
+                answer = self.read('device', 'eth9')
+                self.mock.RemoveObject(disconnected)
+                self.assertEqual(answer.returncode, 0, answer.stderr)
+                lines = [line for line in answer.stdout.splitlines() if line.startswith('PROFILE.')]
+                if chosen is None:
+                    self.assertEqual(lines, [])
+                else:
+                    self.assertEqual(lines[0], 'PROFILE.UUID:00000000-0000-0000-0000-00000000000%d' % chosen)
+
+    def test_a_dns_server_the_device_has_as_a_uri_is_printed_as_nmcli_prints_it(self):
+        # NetworkManager 1.52 gives a DNS-over-TLS server no plain address.
+        dbus.Interface(self.bus.get_object(NM, IP4), dbusmock.MOCK_IFACE).UpdateProperties(
+            NM + '.IP4Config', {'NameserverData': records({'uri': 'dns+tls://192.0.2.55#dns.example'},
+                                                          {'address': '192.0.2.53', 'uri': '192.0.2.53'})})
+        answer = self.read('device', 'eth0')
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        self.assertEqual([line for line in answer.stdout.splitlines() if line.startswith('IP4.DNS')],
+                         ['IP4.DNS[1]:dns+tls://192.0.2.55#dns.example', 'IP4.DNS[2]:192.0.2.53'])
+
     def test_an_ssid_is_printed_as_the_network_is_named(self):
         answer = self.read('profile', UUID, 'ipv4.method,802-11-wireless.ssid')
         self.assertEqual(answer.returncode, 0, answer.stderr)

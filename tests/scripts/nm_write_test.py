@@ -378,6 +378,24 @@ ret = {}""" % (MANAGER, MODIFY_SYSTEM))
                 self.assertEqual(len(self.changes()), 1 - status)
                 self.assertEqual(len(self.calls(PROFILE, 'Update2')), 2 - status)
 
+    def test_a_profile_of_the_persons_own_is_changed_as_theirs(self):
+        # connection.permissions names its owner: polkit's answer for the
+        # person's own profiles is the one that counts.
+        settings = dict(SETTINGS, connection=dict(SETTINGS['connection'],
+                                                  permissions=dbus.Array(['user:alice:'], signature='s')))
+        for own, saves in (('yes', 1), ('auth', 2)):
+            with self.subTest(own=own):
+                self.use_settings(settings)
+                dbus.Interface(self.bus.get_object(NM, MANAGER), 'org.example.Stub').SetPermissions(
+                    {MODIFY_SYSTEM: 'auth', NM + '.settings.modify.own': own})
+                if own == 'auth':
+                    # Asked first, then changed under its version.
+                    dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE).AddProperty(
+                        NM + '.Settings.Connection', 'VersionId', dbus.UInt64(7))
+                answer = self.write('automatic', 'eth0', UUID)
+                self.assertEqual(answer.returncode, 0, answer.stderr)
+                self.assertEqual(len(self.calls(PROFILE, 'Update2')), saves)
+
     def test_a_version_that_cannot_be_read_fails_the_change(self):
         # Any answer but "no such property" (a NetworkManager before 1.44).
         dbus.Interface(self.profile_object, dbusmock.MOCK_IFACE).AddMethod(

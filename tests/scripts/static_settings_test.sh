@@ -165,11 +165,12 @@ check "... and given back" equals "$(modified)" "static|tst0|$uuid|10.42.0.1/24@
 # A label is the address's it follows, and only what a label can be.
 fresh_case
 answers_for Wired 192.0.2.60/24 manual "192.0.2.60/24 192.0.2.999/24 10.1.2.3/8" "" -- Wired 192.0.2.150/24 auto "" 192.0.2.150
-sed -i -e 's|^PROFILE.IPV4.ADDRESS\[2\]:.*$|&\nPROFILE.IPV4.LABEL[2]:tst0:lost|' \
+sed -i -e 's|^PROFILE.IPV4.ADDRESS\[1\]:.*$|&\nPROFILE.IPV4.LABEL[2]:tst0:other|' \
+    -e 's|^PROFILE.IPV4.ADDRESS\[2\]:.*$|&\nPROFILE.IPV4.LABEL[2]:tst0:lost|' \
     -e 's|^PROFILE.IPV4.ADDRESS\[3\]:.*$|&\nPROFILE.IPV4.LABEL[3]:a;b\nPROFILE.IPV4.LABEL[1]:tst0:late|' \
     "$answers/device-tst0.txt"
 run enableDHCP.vbs
-check "a label after a dropped address, a malformed one, one out of its place: none kept" \
+check "a label of another address, after a dropped one, a malformed one, one out of its place: none kept" \
     equals "$(sed -n 3p "$data/staticBeforeDHCP.dat" | tr -d '\r')" "192.0.2.60/24 10.1.2.3/8"
 
 finish_checks "static_settings"
