@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 struct SplitCase {
     const char* name;
     QString text;
     QStringList tokens;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 QStringList L(std::initializer_list<const char*> items)
 {
@@ -43,10 +51,12 @@ const SplitCase splitCases[] = {
 };
 } // namespace
 
-TEST(SplitDottedQuad, Table)
+class SplitDottedQuad : public ::testing::TestWithParam<SplitCase> { };
+
+TEST_P(SplitDottedQuad, GivesTheTokensOfTheText)
 {
-    for (const SplitCase& c : splitCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(splitDottedQuad(c.text), c.tokens);
-    }
+    EXPECT_EQ(splitDottedQuad(GetParam().text), GetParam().tokens);
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, SplitDottedQuad, ::testing::ValuesIn(splitCases),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });

@@ -1,12 +1,14 @@
 // The exit statuses the scripts tell failures by are one table, held twice:
 // for the scripts in work/exit_statuses.sh and for the reader in
-// work/programs/exit_status.h. Both must say the same.
+// work/programs/exit_status.h. Both must say the same, and the scripts'
+// own status of a wait that ran out must be none of the programs'.
 #include "work/programs/exit_status.h"
 
 #include "shell_assignments.h"
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -22,5 +24,10 @@ TEST(ExitStatus, TheScriptsAndTheReaderShareOneTable)
         {QStringLiteral("NOT_FOUND"), status(nm::Failure::NotFound)},
         {QStringLiteral("TIMED_OUT"), status(nm::Failure::TimedOut)},
     };
-    EXPECT_EQ(shellAssignments(QStringLiteral(TOLVARA_SOURCE_DIR "/work/exit_statuses.sh")), expected);
+    QMap<QString, QString> table = shellAssignments(QStringLiteral(TOLVARA_SOURCE_DIR "/work/exit_statuses.sh"));
+    // The scripts' own status: told apart from every program's.
+    const QString stillChanging = table.take(QStringLiteral("STILL_CHANGING"));
+    EXPECT_EQ(table, expected);
+    EXPECT_FALSE(stillChanging.isEmpty());
+    EXPECT_FALSE(QStringList(expected.values()).contains(stillChanging)) << stillChanging.toStdString();
 }

@@ -93,7 +93,7 @@ TEST_F(FaultTest, ConfigurationScriptThatWritesNothingOrGarbage)
     EXPECT_TRUE(form->Button1->isEnabled());
 }
 
-TEST_F(FaultTest, OddButReadableExchangeFiles)
+TEST_F(FaultTest, LoneCarriageReturnsANulUtf16AndAMegabyteAreRead)
 {
     // Only CRs, a NUL ending the text, UTF-16 without a final break, a megabyte.
     canned("networkAdapterConfiguration", "subnetMask.dat", "255\r255\r255\r0");

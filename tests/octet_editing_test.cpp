@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -21,15 +22,22 @@ std::string patternOf(const std::array<bool, 4>& octetEnabled)
 }
 } // namespace
 
-TEST(OctetEditing, MaskTable)
+class MaskRules : public ::testing::TestWithParam<MaskCase> { };
+
+void PrintTo(const MaskCase& c, std::ostream* out)
 {
-    for (const MaskCase& c : maskCases) {
-        SCOPED_TRACE(c.mask);
-        const OctetEditing editing = decideOctetEditing(splitDottedQuad(QString::fromUtf8(c.mask)));
-        EXPECT_EQ(patternOf(editing.octetEnabled), c.pattern);
-        EXPECT_EQ(editing.changeEnabled, c.change);
-    }
+    *out << c.name;
 }
+
+TEST_P(MaskRules, DecideTheOctetsLeftToTheHostAndTheChange)
+{
+    const OctetEditing editing = decideOctetEditing(splitDottedQuad(QString::fromUtf8(GetParam().mask)));
+    EXPECT_EQ(patternOf(editing.octetEnabled), GetParam().pattern);
+    EXPECT_EQ(editing.changeEnabled, GetParam().change);
+}
+
+INSTANTIATE_TEST_SUITE_P(Masks, MaskRules, ::testing::ValuesIn(maskCases),
+                         [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
 
 TEST(OctetEditing, ChangeAllowedOnlyForRunsEndingAtTheFourthOctet)
 {

@@ -12,37 +12,50 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+// A command line as process creation splits it (the Windows rules the
+// scripts' command lines were written for), a row named by what it holds.
 struct SplitCase {
+    const char* name;
     const char* line;
     QStringList arguments;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const SplitCase splitCases[] = {
-    {"wscript networkAdapterList.vbs", {"wscript", "networkAdapterList.vbs"}},
-    {"  wscript   a.vbs  ", {"wscript", "a.vbs"}},
-    {"wscript\ta.vbs", {"wscript", "a.vbs"}},
-    {"\"my prog\" \"a b.vbs\"", {"my prog", "a b.vbs"}},
-    {"a\"b c\"d", {"ab cd"}},
-    {"\"\"", {""}},
-    {"\"a\"\"b\"", {"a\"b"}},
-    {"a\\\"b", {"a\"b"}},
-    {"a\\\\\"b c\"", {"a\\b c"}},
-    {"a\\b", {"a\\b"}},
-    {"", {}},
+    {"program_and_script", "wscript networkAdapterList.vbs", {"wscript", "networkAdapterList.vbs"}},
+    {"blanks_around_and_between", "  wscript   a.vbs  ", {"wscript", "a.vbs"}},
+    {"tab_between", "wscript\ta.vbs", {"wscript", "a.vbs"}},
+    {"quoted_blanks", "\"my prog\" \"a b.vbs\"", {"my prog", "a b.vbs"}},
+    {"quotes_inside_a_word", "a\"b c\"d", {"ab cd"}},
+    {"empty_quotes", "\"\"", {""}},
+    {"doubled_quote_inside_quotes", "\"a\"\"b\"", {"a\"b"}},
+    {"escaped_quote", "a\\\"b", {"a\"b"}},
+    {"escaped_backslash_before_quote", "a\\\\\"b c\"", {"a\\b c"}},
+    {"backslash_before_a_letter", "a\\b", {"a\\b"}},
+    {"empty", "", {}},
 };
+
+class SplitCommandLine : public ::testing::TestWithParam<SplitCase> { };
 } // namespace
 
-TEST(SplitCommandLine, WindowsRules)
+TEST_P(SplitCommandLine, GivesTheArgumentsOfTheLine)
 {
-    for (const SplitCase& c : splitCases) {
-        SCOPED_TRACE(c.line);
-        EXPECT_EQ(splitCommandLine(QString::fromUtf8(c.line)), c.arguments);
-    }
+    EXPECT_EQ(splitCommandLine(QString::fromUtf8(GetParam().line)), GetParam().arguments);
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, SplitCommandLine, ::testing::ValuesIn(splitCases),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 TEST(RunProcessAndWait, ReturnsTheExitStatusOfARealChild)
 {

@@ -28,7 +28,7 @@ TEST_F(StartupTest, AnErrorDuringConstructionIsShownAndEndsTheTool)
     }
 }
 
-TEST_F(StartupTest, InitialLayoutAndState)
+TEST_F(StartupTest, TheWindowOpensLaidOutWithItsTextsAndOnlyTheAdapterListOn)
 {
     const auto form = makeForm();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Tolvara"));

@@ -3,8 +3,9 @@
 # root of RELEASE (bookworm or trixie) made with debootstrap, with nothing
 # installed but what `apt-get build-dep` of the source folder pulls in, and
 # dpkg-buildpackage run by an unprivileged user. The same source is built
-# twice, in two folders, one after the other; the .deb files of the two
-# must be byte for byte the same. lintian then checks the .changes (source
+# twice, in two folders, one after the other, the second without running
+# the package's tests (nocheck); the .deb files of the two must be byte for
+# byte the same. lintian then checks the .changes (source
 # and binaries). As root:
 #
 #   sh tools/debian-build.sh RELEASE [OUT_DIR]    (default build-debian-RELEASE/)
@@ -71,8 +72,13 @@ echo "debian-build.sh: root and build dependencies in $(($(date +%s) - started))
 jobs=$(nproc)
 for folder in first second-build; do
     built=$(date +%s)
+    # The first build runs the package's tests; the second, which is there
+    # to be compared, is built without them (nocheck), as Debian's policy
+    # says a package must be built the same either way.
+    options=parallel=$jobs
+    [ "$folder" = first ] || options="$options nocheck"
     in_root su -s /bin/sh builder -c "cd /home/builder/$folder/tolvara &&
-        DEB_BUILD_OPTIONS=parallel=$jobs dpkg-buildpackage -us -uc" >"$state/$folder.log" 2>&1 || {
+        DEB_BUILD_OPTIONS='$options' dpkg-buildpackage -us -uc" >"$state/$folder.log" 2>&1 || {
         tail -n 40 "$state/$folder.log" >&2
         echo "debian-build.sh: dpkg-buildpackage failed in $folder (as builder)" >&2
         exit 1

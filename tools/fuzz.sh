@@ -8,7 +8,8 @@ build_dir=$source_dir/build-fuzz
 seconds=${1:-30}
 targets="exchange_file dotted_quad integer_conversion"
 CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -DTOLVARA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build_dir" -j "$(nproc)"
+# The fuzz targets alone: the rest of the tree is built by the suite.
+cmake --build "$build_dir" -j "$(nproc)" --target exchange_file_fuzz dotted_quad_fuzz integer_conversion_fuzz
 work=$(mktemp -d /tmp/tolvara-fuzz.XXXXXX)
 pids=
 end_fuzzers() {

@@ -22,6 +22,7 @@ end-to-end tests on the sandbox network too, one fault at a time. BUILD_DIR
 import argparse
 import concurrent.futures
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -32,7 +33,7 @@ import time
 from dataclasses import dataclass
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-FAST_TESTS = r'^(scripts\.(helpers|networkAdapterList|networkAdapterConfiguration|enableStatic|enableDHCP|static_settings|nm_read|nm_write|within|address_probe)|.*Script(Contract|RunTest)\..*C\.UTF-8|.*(VisibleText|SsidText|TerseEscaped|SettingsRewrite|DnsServerRule).*C\.UTF-8)$'
+FAST_TESTS = r'^(scripts\.(helpers|networkAdapterList|networkAdapterConfiguration|enableStatic|enableDHCP|static_settings|nm_read|nm_write|nm_read\.faults|nm_write\.faults|within|address_probe)|.*Script(Contract|RunTest)\..*C\.UTF-8|.*(VisibleText|SsidText|TerseEscaped|SettingsRewrite|DnsServerRule).*C\.UTF-8)$'
 SANDBOX_TESTS = r'^e2e\.(scripts|reader_equality)$'
 
 
@@ -105,6 +106,10 @@ def interrupted(_signum, _frame):
 PROGRAMS = ('nm_read', 'nm_write', 'nm_read_faults', 'nm_write_faults')
 TARGETS = {
     'work/programs/nm_read.cpp': ('nm_read', 'nm_read_faults'),
+    'work/programs/device_reading.cpp': ('nm_read', 'nm_read_faults'),
+    'work/programs/device_printing.cpp': ('nm_read', 'nm_read_faults'),
+    'work/programs/device_words.cpp': ('nm_read', 'nm_read_faults'),
+    'work/programs/udev_names.cpp': ('nm_read', 'nm_read_faults'),
     'work/programs/nm_write.cpp': ('nm_write', 'nm_write_faults'),
     'work/programs/printed_text.cpp': PROGRAMS + ('tolvara_unit_tests',),
     'work/programs/settings_value.cpp': PROGRAMS + ('tolvara_unit_tests',),
@@ -121,6 +126,57 @@ TOOL_LAYERS = ('platform/', 'bridge/', 'widgets/', 'about/', 'window/', 'app/')
 TOOL_TESTS = ('tolvara_unit_tests', 'tolvara_window_tests')
 TOOL_FAST_TESTS = r'\.C\.UTF-8$'
 TOOL_FAST_EXCLUDED = r'^smoke\.'
+# The tests that test a file, which a fault there first meets: those whose
+# name holds the file's (scripts.enableStatic for work/enableStatic.vbs,
+# ConfigurationViewTest for window/configuration_view.cpp), or for a file
+# that others share, those of the files that use it. Only a fault they all
+# let through runs the rest of its choice, so that a fault's verdict is the
+# same and a killed one costs its own tests alone.
+FIRST_TESTS = {
+    'work/nm_facts.sh': r'^scripts\.(networkAdapterConfiguration|enableStatic|enableDHCP|static_settings|helpers)$',
+    'work/exchange_values.sh': r'^scripts\.(helpers|enableStatic|static_settings|networkAdapterConfiguration)$|DnsServerRule',
+    'work/nm_changes.sh': r'^scripts\.(enableStatic|enableDHCP|helpers)$',
+    'work/script_common.sh': r'^scripts\.(helpers|networkAdapterConfiguration|enableStatic|enableDHCP)$|ScriptRunTest',
+    'work/exchange_files.sh': r'ScriptContract|ScriptRunTest',
+    'work/exit_statuses.sh': r'ExitStatus|^scripts\.helpers$',
+    'work/programs/printed_text.cpp': r'VisibleText|SsidText|TerseEscaped|^scripts\.nm_read$',
+    'work/programs/settings_value.cpp': r'SettingsRewrite|^scripts\.nm_write$',
+    'work/programs/bus_value.cpp': r'^scripts\.nm_write$',
+    'work/programs/device_reading.cpp': r'^scripts\.nm_read$',
+    'work/programs/device_printing.cpp': r'^scripts\.nm_read$',
+    'work/programs/change_words.cpp': r'^scripts\.nm_write$',
+    'work/programs/nm_bus.cpp': r'^scripts\.nm_(read|write)$',
+    'work/programs/nm_properties.cpp': r'^scripts\.nm_(read|write)$',
+    'work/programs/nm_lookup.cpp': r'^scripts\.nm_(read|write)$',
+    'work/programs/nm_names.h': r'^scripts\.nm_(read|write)$',
+    'work/programs/seconds.cpp': r'^scripts\.within$',
+    'window/dhcp_wait.cpp': r'DhcpSwitch',
+    'window/octet_editing.cpp': r'OctetEditing|MaskRules|ConfigurationView',
+    'widgets/selector_index.cpp': r'ConfigurationView|StaticChange',
+    'widgets/outcome_box.cpp': r'StaticChange|DhcpSwitch|MessageBox',
+    'widgets/error_display.cpp': r'FaultTest|MessageBox|StartupTest',
+    'platform/program_lookup.cpp': r'FindProgram',
+    'platform/integer_conversion.cpp': r'ConvertToInteger',
+    'bridge/script_contract.h': r'ScriptContract|ScriptRunTest',
+    'bridge/exchange_file.cpp': r'ExchangeFile',
+    'about/ABOUT.cpp': r'AboutBox',
+}
+
+
+def squeezed(name):
+    """A name to match by: lower case, without underscores."""
+    return name.lower().replace('_', '')
+
+
+def tests_of(file, names):
+    """The tests of NAMES that test FILE (FIRST_TESTS, or by name)."""
+    if file in FIRST_TESTS:
+        rule = re.compile(FIRST_TESTS[file])
+        return [name for name in names if rule.search(name)]
+    stem = squeezed(os.path.splitext(os.path.basename(file))[0])
+    return [name for name in names if stem in squeezed(name)]
+
+
 # The executable's own sources: what it answers on its command line, before
 # any window.
 EXECUTABLE_SOURCES = ('app/main.cpp', 'app/command_line.cpp')
@@ -226,6 +282,7 @@ class Worker:
         self.pristine = os.path.join(folder, 'pristine')
         self.jobs = str(jobs)
         self.cache = cache
+        self.numbers = None
 
     def prepare(self, files, kind, build_jobs=None):
         for name in files:
@@ -268,13 +325,35 @@ class Worker:
         for target in targets:
             shutil.copy2(os.path.join(self.pristine, target), os.path.join(self.build, BUILT[target]))
 
-    def passes(self, tests, jobs=None, excluded=None):
-        # A fault that makes a test loop must not hold the run, and a choice
-        # of tests that names none is a mistake of this run, not a pass.
-        command = ['ctest', '--test-dir', self.build, '-R', tests, '-j', jobs or self.jobs, '--stop-on-failure',
-                   '--timeout', '300', '--no-tests=error']
-        if excluded:
-            command += ['-E', excluded]
+    def test_names(self):
+        """The tests of the copy's build by their numbers, read once."""
+        if self.numbers is None:
+            listed = CHILDREN.run(['ctest', '--test-dir', self.build, '-N'], capture_output=True, text=True)
+            self.numbers = {}
+            for line in listed.stdout.splitlines():
+                found = re.match(r'\s*Test\s+#(\d+): (.*)$', line)
+                if found:
+                    self.numbers[found.group(2).strip()] = found.group(1)
+        return self.numbers
+
+    def passes(self, tests, jobs=None, excluded=None, first_for=None):
+        """Whether the tests TESTS (a CTest pattern) pass, EXCLUDED left
+        out; with FIRST_FOR, a fault's file, its own tests (tests_of) run
+        first, and the rest only when they pass."""
+        chosen = [name for name in self.test_names()
+                  if re.search(tests, name) and not (excluded and re.search(excluded, name))]
+        if not chosen:
+            # A choice of tests that names none is a mistake of this run, not a pass.
+            raise RuntimeError(f'mutants: no test matches {tests}')
+        first = tests_of(first_for, chosen) if first_for else []
+        rest = [name for name in chosen if name not in first]
+        return all(self.pass_all(group, jobs) for group in (first, rest) if group)
+
+    def pass_all(self, names, jobs=None):
+        # A fault that makes a test loop must not hold the run.
+        numbers = ','.join(self.test_names()[name] for name in names)
+        command = ['ctest', '--test-dir', self.build, '-I', f'0,0,0,{numbers}', '-j', jobs or self.jobs,
+                   '--stop-on-failure', '--timeout', '300', '--no-tests=error']
         ran = CHILDREN.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return ran.returncode == 0
 
@@ -295,9 +374,9 @@ class Worker:
             if mutant.file in EXECUTABLE_SOURCES:
                 fast = self.passes(EXECUTABLE_TESTS)
             elif mutant.file.startswith(TOOL_LAYERS):
-                fast = self.passes(TOOL_FAST_TESTS, excluded=TOOL_FAST_EXCLUDED)
+                fast = self.passes(TOOL_FAST_TESTS, excluded=TOOL_FAST_EXCLUDED, first_for=mutant.file)
             else:
-                fast = self.passes(FAST_TESTS)
+                fast = self.passes(FAST_TESTS, first_for=mutant.file)
             if not fast:
                 return 'killed'
             if sandbox and not mutant.file.startswith(TOOL_LAYERS):
@@ -325,8 +404,13 @@ def in_parallel(count, function, items):
         pool.shutdown(wait=True, cancel_futures=True)
 
 
+def processors():
+    """The processors this run may use (taskset's, where it is pinned)."""
+    return len(os.sched_getaffinity(0))
+
+
 def default_jobs():
-    return max(1, min(8, (os.cpu_count() or 1) // 2))
+    return max(1, min(8, processors() // 2))
 
 
 def run(arguments):
@@ -345,7 +429,7 @@ def run(arguments):
     count = max(1, min(arguments.jobs or default_jobs(), len(mutants)))
     # Each worker's tests share the processors with the others'; most of
     # them wait more than they compute.
-    test_jobs = max(2, 2 * (os.cpu_count() or 1) // count)
+    test_jobs = max(2, 2 * processors() // count)
     started = time.monotonic()
     folder = tempfile.mkdtemp(prefix='tolvara-mutants.')
     try:
@@ -357,7 +441,7 @@ def run(arguments):
         # and the others from what it compiled.
         rest = workers
         if cache:
-            workers[0].prepare(files, kind, os.cpu_count() or 1)
+            workers[0].prepare(files, kind, processors())
             rest = workers[1:]
         if rest:
             in_parallel(len(rest), lambda worker: worker.prepare(files, kind), rest)
@@ -392,13 +476,16 @@ def run_faults(workers, mutants, sandbox):
     def one(mutant):
         with free_lock:
             worker = free.pop()
+        started = time.monotonic()
         try:
             verdict = worker.verdict(mutant, sandbox, sandbox_lock)
         finally:
             with free_lock:
                 free.append(worker)
+        took = time.monotonic() - started
         with print_lock:
-            print(f'#{mutant.number:<3} {verdict or "DOES NOT BUILD":<28} {mutant.fault}  ({mutant.file})', flush=True)
+            print(f'#{mutant.number:<3} {verdict or "DOES NOT BUILD":<28} {mutant.fault}  ({mutant.file}, {took:.0f} s)',
+                  flush=True)
         return mutant.number, verdict
 
     return dict(in_parallel(len(workers), one, mutants))

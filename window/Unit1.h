@@ -43,20 +43,16 @@ public:
     void N2Click(QObject* sender); // window/menu_commands.cpp
     void N4Click(QObject* sender); // window/menu_commands.cpp
 
-    // Runs one adapter script and waits for it. (window/Unit1.cpp, as the rest
-    // of this public part)
+    // Runs one adapter script and waits for it. (window/Unit1.cpp)
     void executeScript(AdapterScript script);
 
     // The About box N4Click shows, the same each time. It is built when first
     // asked for: nobody needs it at start, which it would cost a millisecond.
+    // (window/menu_commands.cpp)
     TAboutBox* aboutBox();
 
-    // True while a handler runs; a request to close the window then waits
-    // until it has ended.
-    bool handlerRunning() const { return handlerRunning_; }
-
-    // How long Button2Click waits, in all, for a gateway and a DNS server
-    // after the switch to automatic addressing, and the pause between polls.
+    // How long Button2Click waits, in all, for the lease after the switch to
+    // automatic addressing, and the pause between polls. (window/Unit1.cpp)
     void setDhcpWaitLimits(std::chrono::milliseconds total, std::chrono::milliseconds pause);
 
     QLabel* Label1 = nullptr;

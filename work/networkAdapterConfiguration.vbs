@@ -44,17 +44,18 @@ write_unknown() {
 }
 
 # Sets kernel_address (address/prefix) and kernel_dynamic (yes/no) for a
-# device: its first address, dynamic when the kernel says an address is.
+# device: its first address, and whether the kernel says that one is
+# dynamic (a lease's).
 read_kernel_facts() {
     kernel_address='' kernel_dynamic=no
     bounded_read_into "$DATA/.kernel" ip -o -4 addr show dev "$1" || :
-    while IFS= read -r _read_kernel_facts_line; do
+    while IFS= read -r _read_kernel_facts_line && [ -z "$kernel_address" ]; do
         # The line's words, split where ip puts blanks (no glob: set -f).
         # shellcheck disable=SC2086
         set -- $_read_kernel_facts_line
         while [ "$#" -gt 0 ]; do
             case $1 in
-                inet) [ -z "$kernel_address" ] && kernel_address=${2:-} ;;
+                inet) kernel_address=${2:-} ;;
                 dynamic) kernel_dynamic=yes ;;
             esac
             shift

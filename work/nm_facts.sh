@@ -14,9 +14,6 @@ SETTLE_PAUSE=0.02
 # stop after SETTLE_READS even without a clock.
 SETTLE_WAIT_CS=100
 SETTLE_READS=20
-# The status read_facts_until returns when the time or the reads ran out
-# before its condition held: no reader's status (exit_statuses.sh).
-STILL_CHANGING=3
 
 # Reads NetworkManager's facts into FILE with ./nm_read (work/programs/),
 # which asks its D-Bus interface for them and prints them as nmcli's terse

@@ -27,7 +27,7 @@ DATA=data
 # shellcheck source=exchange_files.sh
 . ./exchange_files.sh
 # Where a bounded command's error message goes, for command_failed: one file
-# a script, as the list and the configuration run side by side at start.
+# a script, so that an error a script read is its own.
 COMMAND_ERRORS=$DATA/.${SCRIPT_NAME:-adapter-script}.error
 # The reader's output is parsed: keep messages in English, but UTF-8 for
 # names.
@@ -192,13 +192,17 @@ bounded_change() {
     ./within "$@" 2>>"$COMMAND_ERRORS"
 }
 
+# Where the clock of the waits is read: the time since boot, as the kernel
+# gives it (a test gives a file of its own).
+CLOCK_FILE=/proc/uptime
+
 # Sets now_cs to the time since boot in hundredths of a second, from
-# /proc/uptime: a read, no process. Where it cannot be read now_cs is 0,
+# CLOCK_FILE: a read, no process. Where it cannot be read now_cs is 0,
 # and the waits below end by their count of reads alone.
 read_clock() {
     now_cs=0
-    [ -r /proc/uptime ] || return 0
-    IFS=' ' read -r _read_clock_uptime _ </proc/uptime || return 0
+    [ -r "$CLOCK_FILE" ] || return 0
+    IFS=' ' read -r _read_clock_uptime _ <"$CLOCK_FILE" || return 0
     case $_read_clock_uptime in
         "" | *[!0-9.]* | *.*.* | .* | *.) return 0 ;;
         *.*) _read_clock_uptime=${_read_clock_uptime%.*}${_read_clock_uptime#*.} ;;

@@ -3,8 +3,9 @@
 # NetworkManager: for every device, in every state the journeys bring the
 # adapters to (automatic, static, no profile, a bridge, disconnected,
 # unmanaged, connected externally), both are asked for the same facts and
-# their lines compared field by field; so are every profile's fields and
-# the permissions. Runs as root inside the sandbox's host namespace; the
+# their lines compared field by field; so are the reader's lines of the
+# profile of each device with what nmcli says of that profile, and the
+# permissions. Runs as root inside the sandbox's host namespace; the
 # reads are made as the sandbox's refused user, an ordinary desktop user:
 #   sandbox/sandbox.sh run tests/e2e/reader_equality.sh BUILD_DIR
 set -u
@@ -42,11 +43,8 @@ same_lines() {
         # shellcheck disable=SC2086
         as_desktop_user "$root/reader.out" "$root/nm_read" $_same_lines_reader
         case $_same_lines_reader in
-            # The profile's lines are the reader's own; nmcli -g escapes
-            # what the reader prints as it is (one value a line), but for a
-            # backslash, which the reader writes as two.
+            # The profile's lines are the reader's own (profile_lines_same).
             device*) sed -i '/^PROFILE\./d' "$root/reader.out" ;;
-            profile*) sed -i -e 's/\\\(.\)/\1/g' -e 's/\\/\\\\/g' "$root/nmcli.out" ;;
         esac
         if [ "$_same_lines_sort" = sorted ]; then
             sort -o "$root/nmcli.out" "$root/nmcli.out"
@@ -113,14 +111,6 @@ compare_devices() {
     done
 }
 
-compare_profiles() {
-    for _compare_profiles_uuid in $(nmcli -g UUID connection show); do
-        check "$1: profile $(nmcli -g connection.id connection show "$_compare_profiles_uuid")" same_lines as-is \
-            "nmcli -g ipv4.method,ipv4.addresses,802-11-wireless.ssid connection show $_compare_profiles_uuid" \
-            "profile $_compare_profiles_uuid ipv4.method,ipv4.addresses,802-11-wireless.ssid"
-    done
-}
-
 # The UUID of the profile of DEVICE as nmcli tells it: the one it runs, or
 # where it runs none, the one used last of those it could run.
 profile_of_device() {
@@ -181,7 +171,6 @@ compare_device_profiles() {
 compare_all() {
     compare_list "$1"
     compare_devices "$1"
-    compare_profiles "$1"
     compare_device_profiles "$1"
 }
 
@@ -244,8 +233,6 @@ status_of() {
 }
 check "a device NetworkManager does not know: status 10 from both" test \
     "$(status_of nmcli -t -f GENERAL.TYPE device show nosuch0)/$(status_of "$root/nm_read" device nosuch0)" = 10/10
-check "a profile it does not know: status 10 from both" test \
-    "$(status_of nmcli -g ipv4.method connection show 00000000-0000-0000-0000-000000000000)/$(status_of "$root/nm_read" profile 00000000-0000-0000-0000-000000000000 ipv4.method)" = 10/10
 check "no system bus: status 8, NetworkManager is not running" test \
     "$(DBUS_SYSTEM_BUS_ADDRESS=unix:path=$root/no-bus status_of "$root/nm_read" devices)" = 8
 

@@ -251,21 +251,6 @@ nmcli connection modify "$lan1_uuid" connection.id "$lan1_name"
 printf '198.51.100.21\r\n' >"$data/staticIPAddress.dat"
 run_script enableStatic.vbs
 
-# An SSID with the same bytes, on a Wi-Fi profile (no hardware needed): the
-# reader prints it in one line, as the network is named.
-for ssid in 'Cafe:2G' "$(printf 'x\nIP4.DNS[1]:6.6.6.6')" 'a\b'; do
-    nmcli connection add type wifi ifname tolwifi0 con-name tolwifi-test ssid "$ssid" >/dev/null
-    wifi_uuid=$(nmcli -g connection.uuid connection show tolwifi-test)
-    "$as_user" allowed "$work/nm_read" profile "$wifi_uuid" 802-11-wireless.ssid >"$root/ssid"
-    case $ssid in
-        x*) shown='x\x0AIP4.DNS[1]:6.6.6.6' ;;
-        'a\b') shown='a\\b' ;;
-        *) shown=$ssid ;;
-    esac
-    check "SSID [$shown]: one line, as the network is named" equals "$(cat "$root/ssid") $(wc -l <"$root/ssid")" "$shown 1"
-    nmcli connection delete "$wifi_uuid" >/dev/null
-done
-
 # --- two addresses ------------------------------------------------------------
 # People who reach two subnets give an adapter a second address: the view
 # shows the profile's first, a change replaces that one alone, and the way

@@ -333,6 +333,147 @@ check "a deadline of now" left_matches 0 passed
 deadline_cs=0
 check "without a clock the whole read bound is left" time_left
 
+# ... and on a clock of the test's own, at the edges of its hundredths and
+# of the read bound: uptime | deadline | what is left, as within takes it.
+clock=$root/uptime
+while IFS='|' read -r uptime deadline expected; do
+    printf '%s 0.00\n' "$uptime" >"$clock"
+    CLOCK_FILE=$clock
+    deadline_cs=$deadline
+    if [ "$expected" = passed ]; then
+        check "uptime $uptime, deadline $deadline: passed" fails time_left
+    else
+        time_left
+        check "uptime $uptime, deadline $deadline: $expected s left" test "$left_bound" = "$expected"
+    fi
+done <<CLOCK
+100.00|10001|0.01
+100.00|10005|0.05
+100.00|10009|0.09
+100.00|10010|0.10
+100.00|10105|1.05
+100.00|10999|9.99
+100.00|11000|$READ_BOUND
+100.00|90000|$READ_BOUND
+100.00|10000|passed
+100.00|9999|passed
+007.50|800|0.50
+CLOCK
+printf '12\n' >"$clock"
+read_clock
+check "an uptime of whole seconds: in hundredths" test "$now_cs" -eq 1200
+printf 'x.5 0.00\n' >"$clock"
+read_clock
+check "an uptime that is not a number: no clock" test "$now_cs" -eq 0
+CLOCK_FILE=/proc/uptime
+
+# The bounds a change hands on: the writer gets polkit's bounds and the
+# waits, and within, around it, their sum as a last resort.
+# modify bound | apply bound | activation wait
+cat >within <<'WITHIN'
+#!/bin/sh
+echo "$1" >within.bound
+shift
+exec "$@"
+WITHIN
+chmod +x within
+cat >nm_write <<'WRITER'
+#!/bin/sh
+echo "$*" >writer.words
+echo modify
+WRITER
+chmod +x nm_write
+while IFS='|' read -r modify apply wait; do
+    modify_bound=$modify apply_bound=$apply
+    make_change "$wait" automatic lan1 12345678-1234-1234-1234-123456789012
+    check "bounds [$modify|$apply|$wait]: the writer given them" test "$(cat writer.words)" = \
+        "--change-timeout $modify --apply-timeout $apply --wait $wait --show-wait $ADDRESS_SHOW_WAIT automatic lan1 12345678-1234-1234-1234-123456789012"
+    check "... and within their sum" test "$(cat within.bound)" -eq \
+        $((2 * modify + 4 * apply + ADDRESS_SHOW_WAIT + wait))
+done <<BOUNDS
+$CHANGE_BOUND|$QUICK_CHANGE_BOUND|$ACTIVATION_WAIT
+$QUICK_CHANGE_BOUND|$CHANGE_BOUND|0
+$QUICK_CHANGE_BOUND|$QUICK_CHANGE_BOUND|0
+BOUNDS
+cp "$work/within" ./within
+
+# The address rules at every prefix: its mask, and which host parts a
+# host can have (the network and broadcast addresses none, but on /31 and
+# /32). 127.255.255.255 is the broadcast address of its network at every
+# prefix.
+dotted() { echo "$(($1 >> 24 & 255)).$(($1 >> 16 & 255)).$(($1 >> 8 & 255)).$(($1 & 255))"; }
+prefix=1
+while [ "$prefix" -le 32 ]; do
+    last=$((0x7fffffff))
+    first=$((last - (1 << (32 - prefix)) + 1))
+    prefix_to_mask "$prefix"
+    check "prefix $prefix: the mask" test "$mask" = "$(dotted $((0xffffffff << (32 - prefix) & 0xffffffff)))"
+    if [ "$prefix" -ge 31 ]; then
+        check "... every address a host's, the first" host_part_usable "$(dotted "$first")" "$prefix"
+        check "... and the last" host_part_usable "$(dotted "$last")" "$prefix"
+    else
+        check "... the network address no host's" fails host_part_usable "$(dotted "$first")" "$prefix"
+        check "... the broadcast address no host's" fails host_part_usable "$(dotted "$last")" "$prefix"
+        check "... the first and the last between them a host's" host_part_usable "$(dotted $((first + 1)))" "$prefix"
+        check "... and the last" host_part_usable "$(dotted $((last - 1)))" "$prefix"
+    fi
+    prefix=$((prefix + 1))
+done
+
+# The kernel's view of a device with none, one or several addresses: the
+# first, and whether that one is a lease's. ip's lines | address | dynamic
+mkdir -p "$root/kernel"
+while IFS='|' read -r lines address dynamic; do
+    printf '%b' "$lines" >"$root/kernel/addresses"
+    printf '#!/bin/sh\ncat "%s"\n' "$root/kernel/addresses" >"$root/kernel/ip"
+    chmod +x "$root/kernel/ip"
+    PATH=$root/kernel:$PATH read_kernel_facts lan1
+    # shellcheck disable=SC2154 # set by read_kernel_facts
+    check "the kernel's addresses [$lines]: [$address] dynamic [$dynamic]" \
+        test "$kernel_address $kernel_dynamic" = "$address $dynamic"
+done <<'KERNEL'
+||no
+2: lan1    inet 198.51.100.10/24 brd 198.51.100.255 scope global noprefixroute lan1\n|198.51.100.10/24|no
+2: lan1    inet 192.0.2.150/24 brd 192.0.2.255 scope global dynamic noprefixroute lan1\n|192.0.2.150/24|yes
+2: lan1    inet 198.51.100.10/24 scope global lan1\n2: lan1    inet 192.0.2.150/24 scope global dynamic lan1\n|198.51.100.10/24|no
+2: lan1    inet 192.0.2.150/24 scope global dynamic lan1\n2: lan1    inet 198.51.100.10/24 scope global lan1\n|192.0.2.150/24|yes
+KERNEL
+
+# The device states the scripts read, every one NetworkManager has: its
+# name, whether a change may be made (not unmanaged), and whether it runs
+# its profile (activated, the one state a switch counts as done in).
+# state | name | managed | activated
+while IFS='|' read -r state name managed activated; do
+    dev_state="$state (state)"
+    state_label "$dev_state"
+    check "state $state: named $name" test "$state_text" = "$name"
+    if [ "$managed" = yes ]; then
+        check "... managed" fails device_state_is "$DEVICE_UNMANAGED"
+    else
+        check "... unmanaged" device_state_is "$DEVICE_UNMANAGED"
+    fi
+    if [ "$activated" = yes ]; then
+        check "... activated" device_state_is "$DEVICE_ACTIVATED"
+    else
+        check "... not activated" fails device_state_is "$DEVICE_ACTIVATED"
+    fi
+done <<'STATES'
+0|不明|yes|no
+10|管理対象外|no|no
+20|利用不可|yes|no
+30|切断|yes|no
+40|接続中|yes|no
+50|接続中|yes|no
+60|接続中|yes|no
+70|接続中|yes|no
+80|接続中|yes|no
+90|接続中|yes|no
+100|接続済み|yes|yes
+110|切断中|yes|no
+120|失敗|yes|no
+1000|不明|yes|no
+STATES
+
 # Which change polkit may hold up for a password, from NetworkManager's
 # answer to GetPermissions as the reader prints it: that one gets the long
 # bound, the others the quick one; without an answer, the first change.

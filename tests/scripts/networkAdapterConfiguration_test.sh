@@ -228,4 +228,16 @@ neither gateway nor DNS servers taken|192.0.2.150|||yes|yes||有効
 a DNS server over TLS shown|192.0.2.150|192.0.2.1|dns+tls://192.0.2.54#dns.example|no|yes|dns+tls://192.0.2.54#dns.example|有効
 ROWS
 
+# The recorded laptop's Wi-Fi, on a lease, as the reader printed it
+# (scripts.recorded_laptop holds the recording to the reader).
+fresh_case
+printf 'wlp2s0 - 無線LAN\r\n' >"$data/networkAdapterList.dat"
+cp "$here/recorded/device-show-wlp2s0.txt" "$answers/device-wlp2s0.txt"
+run networkAdapterConfiguration.vbs
+check "Wi-Fi: the address, and the profile it was read from" cmp "$data/ipAddress.dat" "$here/golden/wifi-ipAddress.dat"
+check "Wi-Fi: automatic" equals "$(line0 dhcpEnabled.dat)" "有効"
+check "Wi-Fi: the first DNS server" equals "$(line0 primaryDNS.dat)" "192.168.10.1"
+check "Wi-Fi: the description names the network joined" \
+    cmp "$data/networkAdapterConfiguration.dat" "$here/golden/wifi-configuration.dat"
+
 finish_checks "networkAdapterConfiguration"

@@ -1,7 +1,7 @@
 #!/bin/sh
-# The list and configuration scripts on recorded output of a laptop
-# with Wi-Fi, a container, a VPN and libvirt (no such hardware here), and
-# the list from recorded ip output when NetworkManager is not running:
+# The list script on recorded output of a laptop with Wi-Fi, a container,
+# a VPN and libvirt (no such hardware here), and from recorded ip output
+# when NetworkManager is not running:
 #   networkAdapterList_test.sh WORK_DIR
 set -u
 work=$(cd "${1:?usage: networkAdapterList_test.sh WORK_DIR}" && pwd)
@@ -28,14 +28,6 @@ run_script() {
 run_script networkAdapterList.vbs
 check "only the adapters a person sets addresses on are listed" \
     cmp "$root/work/data/networkAdapterList.dat" "$here/golden/laptop-list.dat"
-
-printf '2\r\n' >"$root/work/data/selectedNetworkAdapterIndex.dat"
-run_script networkAdapterConfiguration.vbs
-check "Wi-Fi: the address" cmp "$root/work/data/ipAddress.dat" "$here/golden/wifi-ipAddress.dat"
-check "Wi-Fi: automatic" grep -q -x "$(printf '有効\r')" "$root/work/data/dhcpEnabled.dat"
-check "Wi-Fi: the first DNS server" grep -q -x "$(printf '192.168.10.1\r')" "$root/work/data/primaryDNS.dat"
-check "Wi-Fi: the description names the network joined" \
-    cmp "$root/work/data/networkAdapterConfiguration.dat" "$here/golden/wifi-configuration.dat"
 
 # Without NetworkManager, the kernel's links of a machine with containers,
 # libvirt, a VPN, traffic shaping and a bond: the bridge and bond ports,

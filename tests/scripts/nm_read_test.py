@@ -114,8 +114,7 @@ class ReaderStubTest(dbusmock.DBusTestCase):
         log = os.path.join(self.folder, 'reader-faults.log')
         self.mock.AddMethod(NM, 'GetPermissions', '', 'a{ss}',
                             'ret = {"org.freedesktop.NetworkManager.settings.modify.system": "auth"}')
-        for words in (('devices', '--managed'), ('device', 'eth0'), ('profile', UUID, 'ipv4.method,802-11-wireless.ssid'),
-                      ('permissions',)):
+        for words in (('devices', '--managed'), ('device', 'eth0'), ('permissions',)):
 
             def run(at):
                 return run_failing_at(FAULTY, ('--timeout', '2', *words), at, log)
@@ -255,11 +254,6 @@ class ReaderStubTest(dbusmock.DBusTestCase):
         self.assertEqual(answer.returncode, 0, answer.stderr)
         self.assertEqual([line for line in answer.stdout.splitlines() if line.startswith('IP4.DNS')],
                          ['IP4.DNS[1]:dns+tls://192.0.2.55#dns.example', 'IP4.DNS[2]:192.0.2.53'])
-
-    def test_an_ssid_is_printed_as_the_network_is_named(self):
-        answer = self.read('profile', UUID, 'ipv4.method,802-11-wireless.ssid')
-        self.assertEqual(answer.returncode, 0, answer.stderr)
-        self.assertEqual(answer.stdout, 'auto\nCafe:2G\\x0AIP4.DNS[1]:6.6.6.6\\xFF\n')
 
     def test_a_networkmanager_that_does_not_answer_in_time(self):
         self.mock.AddMethod(NM, 'GetDeviceByIpIface', 's', 'o', 'time.sleep(3)\nret = dbus.ObjectPath("/")')

@@ -208,7 +208,7 @@ Error failureOf(const Answer& answer, std::string_view name, std::uint64_t timeo
                          " ms."};
     }
     if (error == unknownDevice) {
-        return Error{Failure::NotFound, "Error: Device '" + std::string(name) + "' not found."};
+        return noSuchDevice(name);
     }
     if (error == invalidConnection) {
         return Error{Failure::NotFound, "Error: " + std::string(name) + " - no such connection profile."};

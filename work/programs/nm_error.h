@@ -22,6 +22,9 @@ struct Error {
 // The failure of an answer that is not what it should be; WHAT names it.
 Error malformed(std::string_view what);
 
+// No device of the interface NAME, in nmcli's words.
+Error noSuchDevice(std::string_view name);
+
 // Says ERROR's line on standard error, every character of it visible and
 // on that one line (printed_text.h); returns its status.
 int failWith(const Error& error);

@@ -73,7 +73,7 @@ std::optional<Error> findDevice(Bus& bus, const std::string& name, std::string& 
         path = paths[i];
         return readDevice(bus, path, name, device);
     }
-    return Error{Failure::NotFound, "Error: Device '" + name + "' not found."};
+    return noSuchDevice(name);
 }
 
 } // namespace nm

@@ -229,6 +229,25 @@ bool readPaths(const Answer& answer, std::vector<std::string>& paths)
     return read == 0;
 }
 
+bool readPermissionAnswers(sd_bus_message* reply, std::vector<std::pair<std::string, std::string>>& permissions)
+{
+    if (sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "{ss}") < 0) {
+        return false;
+    }
+    std::vector<std::pair<std::string, std::string>> read;
+    const char* action = nullptr;
+    const char* result = nullptr;
+    int r = 0;
+    while ((r = sd_bus_message_read(reply, "{ss}", &action, &result)) > 0) {
+        read.emplace_back(action, result);
+    }
+    if (r < 0) {
+        return false;
+    }
+    permissions = std::move(read);
+    return true;
+}
+
 const std::string& textOf(const Properties& properties, std::string_view key)
 {
     static const std::string none;

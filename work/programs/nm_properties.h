@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <systemd/sd-bus.h>
@@ -45,6 +46,10 @@ bool readPath(const Answer& answer, std::string& path);
 
 // The object paths a method returned (GetDevices).
 bool readPaths(const Answer& answer, std::vector<std::string>& paths);
+
+// The a{ss} of a GetPermissions reply, each action with polkit's answer;
+// all or nothing (a list cut short is no answer).
+bool readPermissionAnswers(sd_bus_message* reply, std::vector<std::pair<std::string, std::string>>& permissions);
 
 const std::string& textOf(const Properties& properties, std::string_view key);
 std::uint32_t numberOf(const Properties& properties, std::string_view key);

@@ -54,6 +54,7 @@
 // device does not run.
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -408,16 +409,13 @@ private:
         const bool own = owners != present_.end() && !owners->second.texts.empty();
         const std::string action =
             std::string("org.freedesktop.NetworkManager.settings.modify.") + (own ? "own" : "system");
-        sd_bus_message* permissions = answers[2].reply.get();
-        const char* name = nullptr;
-        const char* result = nullptr;
-        int r = sd_bus_message_enter_container(permissions, SD_BUS_TYPE_ARRAY, "{ss}");
-        mayChange_ = false;
-        while (r >= 0 && (r = sd_bus_message_read(permissions, "{ss}", &name, &result)) > 0) {
-            mayChange_ = mayChange_ || (action == name && std::string_view(result) == "yes");
-        }
-        if (r < 0) {
+        std::vector<std::pair<std::string, std::string>> permissions;
+        if (!nm::readPermissionAnswers(answers[2].reply.get(), permissions)) {
             return nm::malformed("GetPermissions");
+        }
+        mayChange_ = false;
+        for (const auto& [name, result] : permissions) {
+            mayChange_ = mayChange_ || (name == action && result == "yes");
         }
         return std::nullopt;
     }
@@ -606,24 +604,17 @@ int usage()
 // not a bound.
 bool readOptions(std::vector<std::string>& words, Options& options)
 {
-    while (words.size() >= 2 && words[0].rfind("--", 0) == 0) {
-        const auto milliseconds = parseMilliseconds(words[1]);
-        if (!milliseconds) {
-            return false;
-        }
-        if (words[0] == "--change-timeout" && *milliseconds > 0) {
-            options.changeMicroseconds = *milliseconds * 1000ULL;
-        } else if (words[0] == "--apply-timeout" && *milliseconds > 0) {
-            options.applyMicroseconds = *milliseconds * 1000ULL;
-        } else if (words[0] == "--wait") {
-            options.waitMilliseconds = *milliseconds;
-        } else if (words[0] == "--show-wait") {
-            options.showMilliseconds = *milliseconds;
-        } else {
-            return false;
-        }
-        words.erase(words.begin(), words.begin() + 2);
+    std::map<std::string, unsigned long, std::less<>> bounds{{"--change-timeout", options.changeMicroseconds / 1000},
+                                                             {"--apply-timeout", options.applyMicroseconds / 1000},
+                                                             {"--wait", options.waitMilliseconds},
+                                                             {"--show-wait", options.showMilliseconds}};
+    if (!readBoundOptions(words, bounds, {"--change-timeout", "--apply-timeout"})) {
+        return false;
     }
+    options.changeMicroseconds = bounds["--change-timeout"] * 1000ULL;
+    options.applyMicroseconds = bounds["--apply-timeout"] * 1000ULL;
+    options.waitMilliseconds = bounds["--wait"];
+    options.showMilliseconds = bounds["--show-wait"];
     return true;
 }
 

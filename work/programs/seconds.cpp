@@ -1,5 +1,6 @@
 #include "seconds.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace {
@@ -44,4 +45,23 @@ std::optional<unsigned long> parseMilliseconds(std::string_view text)
         return std::nullopt;
     }
     return milliseconds;
+}
+
+bool readBoundOptions(std::vector<std::string>& words, std::map<std::string, unsigned long, std::less<>>& bounds,
+                      const std::vector<std::string_view>& positive)
+{
+    while (!words.empty() && words[0].rfind("--", 0) == 0) {
+        const auto option = bounds.find(words[0]);
+        if (option == bounds.end() || words.size() < 2) {
+            return false;
+        }
+        const auto milliseconds = parseMilliseconds(words[1]);
+        if (!milliseconds ||
+            (*milliseconds == 0 && std::find(positive.begin(), positive.end(), words[0]) != positive.end())) {
+            return false;
+        }
+        option->second = *milliseconds;
+        words.erase(words.begin(), words.begin() + 2);
+    }
+    return true;
 }
