@@ -169,12 +169,14 @@ def squeezed(name):
 
 
 def tests_of(file, names):
-    """The tests of NAMES that test FILE (FIRST_TESTS, or by name)."""
+    """The tests of NAMES that test FILE (FIRST_TESTS, or by name); a
+    script's own helpers are tested one by one by scripts.helpers too."""
     if file in FIRST_TESTS:
         rule = re.compile(FIRST_TESTS[file])
         return [name for name in names if rule.search(name)]
     stem = squeezed(os.path.splitext(os.path.basename(file))[0])
-    return [name for name in names if stem in squeezed(name)]
+    script = file.startswith('work/') and file.endswith('.vbs')
+    return [name for name in names if stem in squeezed(name) or (script and name == 'scripts.helpers')]
 
 
 # The executable's own sources: what it answers on its command line, before
@@ -262,23 +264,25 @@ def build_type(build):
     return 'RelWithDebInfo'
 
 
-def compiler_cache(folder):
-    """The environment of a compiler cache the workers share, in FOLDER (the
-    run's own), or None without ccache. Paths under FOLDER are hashed as
-    relative ones and the build folder is left out of the hash, so that
-    each copy's build finds what the first compiled."""
+def compiler_cache():
+    """The environment of the compiler cache the workers share with the
+    build of the checkout (tools/build.sh), or None without ccache: paths
+    below the checkout, where the copies are, are hashed as relative ones
+    and the build folder is left out of the hash, so that each copy's build
+    finds what the checkout's, or the first copy's, compiled."""
     if not shutil.which('ccache'):
         return None
-    return dict(os.environ, CCACHE_DIR=os.path.join(folder, 'ccache'), CCACHE_BASEDIR=folder, CCACHE_NOHASHDIR='1',
-                CCACHE_MAXSIZE='4G')
+    return dict(os.environ, CCACHE_BASEDIR=SOURCE, CCACHE_NOHASHDIR='1')
 
 
 class Worker:
     """A copy of the sources and a build of it, for one fault at a time."""
 
     def __init__(self, folder, jobs, cache):
+        # Laid out as the checkout is, its build folder inside it: the
+        # compiler cache sees the same relative paths.
         self.source = os.path.join(folder, 'src')
-        self.build = os.path.join(folder, 'build')
+        self.build = os.path.join(self.source, 'build')
         self.pristine = os.path.join(folder, 'pristine')
         self.jobs = str(jobs)
         self.cache = cache
@@ -431,9 +435,11 @@ def run(arguments):
     # them wait more than they compute.
     test_jobs = max(2, 2 * processors() // count)
     started = time.monotonic()
-    folder = tempfile.mkdtemp(prefix='tolvara-mutants.')
+    # Below the checkout (in a folder git ignores), for the compiler cache.
+    os.makedirs(os.path.join(SOURCE, 'build-mutants'), exist_ok=True)
+    folder = tempfile.mkdtemp(prefix='run.', dir=os.path.join(SOURCE, 'build-mutants'))
     try:
-        cache = compiler_cache(folder)
+        cache = compiler_cache()
         workers = [Worker(os.path.join(folder, f'w{n}'), test_jobs, cache) for n in range(count)]
         files = checkout_files()
         kind = build_type(os.path.abspath(arguments.build))
