@@ -275,6 +275,10 @@ def compiler_cache():
     return dict(os.environ, CCACHE_BASEDIR=SOURCE, CCACHE_NOHASHDIR='1')
 
 
+# The tests end at their first failure: one settles a fault.
+FAILFAST = dict(TOLVARA_TEST_FAILFAST='1', GTEST_FAIL_FAST='1')
+
+
 class Worker:
     """A copy of the sources and a build of it, for one fault at a time."""
 
@@ -358,7 +362,8 @@ class Worker:
         numbers = ','.join(self.test_names()[name] for name in names)
         command = ['ctest', '--test-dir', self.build, '-I', f'0,0,0,{numbers}', '-j', jobs or self.jobs,
                    '--stop-on-failure', '--timeout', '300', '--no-tests=error']
-        ran = CHILDREN.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        ran = CHILDREN.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           env=dict(self.cache or os.environ, **FAILFAST))
         return ran.returncode == 0
 
     def verdict(self, mutant, sandbox, sandbox_lock):

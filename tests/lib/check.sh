@@ -7,6 +7,9 @@
 # checks_cleanup names, which may be set before or after this file is
 # sourced (the test sets no EXIT trap of its own).
 #
+# With TOLVARA_TEST_FAILFAST=1 (the mutation run sets it: one failure
+# settles a fault) the test ends at its first failed check, failing.
+#
 # failed_saying REASON COMMAND..., as a check's command, demands the reason
 # with the failure: COMMAND fails and a line of what it wrote on standard
 # error holds REASON. A command that fails without a word, or with other
@@ -25,6 +28,10 @@ check() {
     else
         failed=$((failed + 1))
         echo "FAIL $_check_name"
+        if [ "${TOLVARA_TEST_FAILFAST:-}" = 1 ]; then
+            finish_checks "stopped at the first failure"
+            exit 1
+        fi
     fi
 }
 

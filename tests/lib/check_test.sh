@@ -19,7 +19,7 @@ ends_with() {
     mkdir "$root/tmp"
     printf '. "%s/check.sh"\nclean() { : >"%s/cleaned"; }\nchecks_cleanup=clean\n%s\n' "$here" "$root" "$3" >"$root/test.sh"
     _ends_with_status=0
-    TMPDIR=$root/tmp sh "$root/test.sh" >"$root/out" 2>&1 || _ends_with_status=$?
+    env -u TOLVARA_TEST_FAILFAST TMPDIR="$root/tmp" sh "$root/test.sh" >"$root/out" 2>&1 || _ends_with_status=$?
     [ "$_ends_with_status" = "$1" ] && [ "$(tail -n 1 "$root/out")" = "$2" ] && [ -f "$root/cleaned" ] &&
         [ -z "$(ls -A "$root/tmp")" ] && return 0
     echo "     status $_ends_with_status, said: $(tr '\n' '|' <"$root/out")"
@@ -38,5 +38,7 @@ done <<'CASES'
 1|t: 0 passed, 1 failed|check one failed_saying why sh -c "exit 1"; finish_checks t
 1|t: 0 passed, 1 failed|check one failed_saying why sh -c "echo another reason >&2; exit 1"; finish_checks t
 1|t: 0 passed, 1 failed|check one failed_saying why sh -c "echo why >&2"; finish_checks t
+1|stopped at the first failure: 1 passed, 1 failed|TOLVARA_TEST_FAILFAST=1; check one true; check two false; check three true; finish_checks t
+0|t: 2 passed, 0 failed|TOLVARA_TEST_FAILFAST=1; check one true; check two true; finish_checks t
 CASES
 finish_checks "check"

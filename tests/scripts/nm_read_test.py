@@ -280,4 +280,5 @@ class ReaderStubTest(dbusmock.DBusTestCase):
 
 
 if __name__ == '__main__':
-    unittest.main(verbosity=2)
+    # The mutation run's: one failure settles a fault.
+    unittest.main(verbosity=2, failfast=os.environ.get('TOLVARA_TEST_FAILFAST') == '1')

@@ -685,4 +685,5 @@ raise dbus.exceptions.DBusException("Insufficient privileges",
 
 
 if __name__ == '__main__':
-    unittest.main(verbosity=2)
+    # The mutation run's: one failure settles a fault.
+    unittest.main(verbosity=2, failfast=os.environ.get('TOLVARA_TEST_FAILFAST') == '1')
