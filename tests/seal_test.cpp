@@ -10,15 +10,23 @@
 
 #include <unistd.h>
 
-TEST(Seal, TheTestsRunSealed)
+// What the seal does, seen from inside: the checks below fail where a test
+// is run without it (as root: the machine's devices, bus and processes are
+// there; as another user: the bus is where the machine has it, the real
+// nmcli first on PATH).
+TEST(Seal, WhatATestStartsEndsWithIt)
 {
-    EXPECT_EQ(qgetenv("TOLVARA_SEALED"), QByteArray("1")) << "run through tests/lib/sealed.sh (ctest does)";
     if (::geteuid() != 0) {
         GTEST_SKIP() << "a process namespace of the tests' own needs root, as in CI";
     }
     // The seal's shell is the first process of a namespace of its own, and
     // the test its child: what the test starts ends with it.
     EXPECT_EQ(::getppid(), 1);
+    // The namespace's own /proc: nothing of the machine's is listed in it.
+    QProcess list;
+    list.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("ls -d /proc/[0-9]* | wc -l")});
+    ASSERT_TRUE(list.waitForFinished(10000));
+    EXPECT_LT(list.readAllStandardOutput().trimmed().toInt(), 10);
 }
 
 // The nmcli found first is the seal's, which refuses and says why: a test
