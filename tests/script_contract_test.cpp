@@ -37,6 +37,9 @@ QSet<QString> exchangeFilesIn(const QString& folder)
     return names;
 }
 
+// The last of the exchange files, by number.
+constexpr Exchange lastExchange = Exchange::DHCPResult;
+
 QSet<QString> fileNames(const QList<Exchange>& files)
 {
     QSet<QString> names;
@@ -117,6 +120,26 @@ TEST(ScriptContract, TheScriptsAndTheToolNameTheSameFilesAndWords)
     EXPECT_EQ(shellTable(), expected);
 }
 
+// The script tests' runner (tests/lib/stand_in_work.sh) removes what each
+// script leaves before it runs, as the tool's does: the same files.
+TEST(ScriptContract, TheScriptTestsTakeAwayWhatTheTableSaysEachScriptLeaves)
+{
+    const QMap<QString, QString> lists =
+        shellAssignments(QStringLiteral(TOLVARA_SOURCE_DIR "/tests/lib/stand_in_work.sh"));
+    const std::pair<const char*, AdapterScript> scripts[] = {
+        {"LIST_LEAVES", AdapterScript::AdapterList},
+        {"CONFIGURATION_LEAVES", AdapterScript::Configuration},
+        {"STATIC_LEAVES", AdapterScript::StaticAddress},
+        {"DHCP_LEAVES", AdapterScript::AutomaticAddress},
+    };
+    for (const auto& [name, script] : scripts) {
+        QString list = lists.value(QString::fromLatin1(name));
+        list.remove(u'\'');
+        const QStringList names = list.split(u' ', Qt::SkipEmptyParts);
+        EXPECT_EQ(QSet<QString>(names.begin(), names.end()), fileNames(adapterScriptFiles(script).leaves)) << name;
+    }
+}
+
 // Every file a script reads or leaves is one the scripts name; only the
 // tool's own list of last time is not.
 TEST(ScriptContract, EveryFileOfTheTableIsNamedOnce)
@@ -134,20 +157,23 @@ TEST(ScriptContract, EveryFileOfTheTableIsNamedOnce)
     }
     EXPECT_EQ(named, inShell);
     QSet<QString> all;
-    for (int file = 0; file <= static_cast<int>(Exchange::DHCPResult); ++file) {
+    for (int file = 0; file <= static_cast<int>(lastExchange); ++file) {
         EXPECT_FALSE(all.contains(exchangeFileName(static_cast<Exchange>(file))));
         all.insert(exchangeFileName(static_cast<Exchange>(file)));
     }
     EXPECT_EQ(all - named, QSet<QString>{exchangeFileName(Exchange::LastTimeAdapterList)});
 }
 
-class ScriptRunTest : public ::testing::TestWithParam<Outcome> { };
+namespace {
 
-TEST_P(ScriptRunTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
+// Readies the folder for a script run as the tool would: work/ holds the
+// scripts with the stand-ins, and the adapter chosen is the recorded
+// laptop's Wi-Fi, given a new address; once the stand-in writer has applied
+// it, the reader shows it. Every exchange file is there, as after a
+// configuration read, with the tool's list of last time beside it.
+void readyWork(const TemporaryWorkFolder& folder)
 {
-    const AdapterScript script = GetParam().script;
     const QString scripts = QStringLiteral(TOLVARA_BINARY_DIR "/work");
-    const TemporaryWorkFolder folder;
     folder.makeDirectory("work/data");
     folder.makeDirectory("answers");
     for (const QString& name : QDir(scripts).entryList(QDir::Files)) {
@@ -156,23 +182,60 @@ TEST_P(ScriptRunTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
         const QString source = standsIn ? standIns + u'/' + name : scripts + u'/' + name;
         ASSERT_TRUE(QFile::copy(source, folder.path("work/" + name))) << name.toStdString();
     }
-    // The adapter chosen is the recorded laptop's Wi-Fi, given a new address;
-    // once the stand-in writer has applied it, the reader shows it.
     const QByteArray device = recording(QStringLiteral("device-show-wlp2s0.txt"));
     ASSERT_FALSE(device.isEmpty());
     folder.writeBytes("answers/devices.txt", recording(QStringLiteral("device-status.txt")));
     folder.writeBytes("answers/device-wlp2s0.txt", device);
     folder.writeBytes("answers/device-wlp2s0.after.txt",
                       QByteArray(device).replace("192.168.10.23/24", "192.168.10.24/24"));
-    folder.writeBytes("work/data/networkAdapterList.dat", "lo - loopback\r\nwlp2s0 - 無線LAN\r\n");
-    folder.writeBytes("work/data/selectedNetworkAdapterIndex.dat", "2\r\n");
-    folder.writeBytes("work/data/staticIPAddress.dat", "192.168.10.24\r\n");
+    const QByteArray list = "lo - loopback\r\nwlp2s0 - 無線LAN\r\n";
+    const std::pair<Exchange, QByteArray> files[] = {
+        {Exchange::AdapterList, list},
+        {Exchange::LastTimeAdapterList, list},
+        {Exchange::SelectedIndex, "2\r\n"},
+        {Exchange::IpAddress, "192.168.10.23\r\n"},
+        {Exchange::SubnetMask, "255.255.255.0\r\n"},
+        {Exchange::Gateway, "192.168.10.1\r\n"},
+        {Exchange::PrimaryDNS, "192.168.10.1\r\n"},
+        {Exchange::DhcpEnabled, "無効\r\n"},
+        {Exchange::LeaseComplete, "無効\r\n"},
+        {Exchange::Configuration, "wlp2s0\r\n"},
+        {Exchange::StaticIPAddress, "192.168.10.24\r\n"},
+        {Exchange::StaticResult, "成功\r\n"},
+        {Exchange::DHCPResult, "成功\r\n"},
+    };
+    for (const auto& [file, bytes] : files) {
+        folder.writeBytes(exchangePath(file), bytes);
+    }
+}
+
+// What a run of the script left: each file it leaves, by name, with its
+// bytes ("-" for one it did not leave).
+QMap<QString, QByteArray> runLeaving(const TemporaryWorkFolder& folder, AdapterScript script)
+{
     const EnvironmentSetting answers("TOLVARA_ANSWERS", folder.path("answers").toUtf8());
+    runAdapterScript(script);
+    QMap<QString, QByteArray> left;
+    for (const Exchange file : adapterScriptFiles(script).leaves) {
+        left.insert(exchangeFileName(file), folder.readBytes(exchangePath(file)).value_or("-"));
+    }
+    return left;
+}
+
+} // namespace
+
+class ScriptRunTest : public ::testing::TestWithParam<Outcome> { };
+
+TEST_P(ScriptRunTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
+{
+    const AdapterScript script = GetParam().script;
+    const TemporaryWorkFolder folder;
+    ASSERT_NO_FATAL_FAILURE(readyWork(folder));
     const AdapterScriptFiles& files = adapterScriptFiles(script);
     // The runner removes what the script leaves before it runs.
     const QSet<QString> before = exchangeFilesIn(folder.path("work/data")) - fileNames(files.leaves);
 
-    runAdapterScript(script);
+    runLeaving(folder, script);
 
     EXPECT_EQ(ExchangeFile::read(QString::fromLatin1(GetParam().file)).line(0), QString::fromUtf8(GetParam().firstLine))
         << files.fileName.toStdString();
@@ -187,6 +250,33 @@ TEST_P(ScriptRunTest, TheScriptDoesItsWorkAndLeavesWhatTheTableSays)
         ASSERT_TRUE(bytes.has_value()) << leftPath.toStdString();
         EXPECT_TRUE(bytes->isEmpty() || bytes->endsWith("\r\n")) << leftPath.toStdString();
         EXPECT_EQ(bytes->count('\n'), bytes->count("\r\n")) << leftPath.toStdString();
+    }
+}
+
+// The files the table says a script reads are those whose absence changes
+// what it leaves: each file it reads, taken away, changes its outcome; any
+// other exchange file taken away changes nothing.
+TEST_P(ScriptRunTest, WhatTheScriptLeavesHangsOnTheFilesTheTableSaysItReads)
+{
+    const AdapterScript script = GetParam().script;
+    const AdapterScriptFiles& files = adapterScriptFiles(script);
+    QMap<QString, QByteArray> whole;
+    {
+        const TemporaryWorkFolder folder;
+        ASSERT_NO_FATAL_FAILURE(readyWork(folder));
+        whole = runLeaving(folder, script);
+    }
+    for (int number = 0; number <= static_cast<int>(lastExchange); ++number) {
+        const auto file = static_cast<Exchange>(number);
+        if (files.leaves.contains(file)) {
+            continue;
+        }
+        const TemporaryWorkFolder folder;
+        ASSERT_NO_FATAL_FAILURE(readyWork(folder));
+        ASSERT_TRUE(QFile::remove(exchangePath(file)));
+        const bool changed = runLeaving(folder, script) != whole;
+        EXPECT_EQ(changed, files.reads.contains(file))
+            << files.fileName.toStdString() << " without " << exchangeFileName(file).toStdString();
     }
 }
 

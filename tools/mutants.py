@@ -158,6 +158,8 @@ FIRST_TESTS = {
     'platform/program_lookup.cpp': r'FindProgram',
     'platform/integer_conversion.cpp': r'ConvertToInteger',
     'bridge/script_contract.h': r'ScriptContract|ScriptRunTest',
+    'bridge/script_contract.cpp': r'ScriptContract|ScriptRunTest',
+    'tests/lib/stand_in_work.sh': r'ScriptContract',
     'bridge/exchange_file.cpp': r'ExchangeFile',
     'about/ABOUT.cpp': r'AboutBox',
 }
@@ -318,6 +320,9 @@ class Worker:
         targets = built_into(mutant.file)
         if targets:
             self.build_targets(targets)
+        elif mutant.file.startswith('tests/'):
+            # The tests read their own helpers from the copy's sources.
+            return
         else:
             shutil.copyfile(os.path.join(self.source, mutant.file),
                             os.path.join(self.build, 'work', os.path.basename(mutant.file)))

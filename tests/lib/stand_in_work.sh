@@ -29,23 +29,29 @@ fresh_case() {
 }
 fresh_case
 
+# What each script leaves in data/, as bridge/script_contract.cpp's table
+# says (tests/script_contract_test.cpp holds the two together); run removes
+# it first.
+LIST_LEAVES='networkAdapterList.dat'
+CONFIGURATION_LEAVES='ipAddress.dat subnetMask.dat gateway.dat primaryDNS.dat dhcpEnabled.dat leaseComplete.dat networkAdapterConfiguration.dat'
+STATIC_LEAVES='enableStatic.dat'
+DHCP_LEAVES='enableDHCP.dat'
+
 # Runs SCRIPT as the tool does (the stand-ins in its work/, and what the
 # script leaves removed before it starts, so that an earlier case's outcome
 # is never taken for this one's); its reasons go to $root/why and standard
 # error, and its status is the function's.
 run() {
-    (
-        . "$root/work/exchange_files.sh"
-        cd "$data" || exit 1
-        case $1 in
-            enableStatic.vbs) rm -f "$STATIC_RESULT_FILE" ;;
-            enableDHCP.vbs) rm -f "$DHCP_RESULT_FILE" ;;
-            networkAdapterConfiguration.vbs)
-                rm -f "$IP_ADDRESS_FILE" "$SUBNET_MASK_FILE" "$GATEWAY_FILE" "$PRIMARY_DNS_FILE" \
-                    "$DHCP_ENABLED_FILE" "$LEASE_COMPLETE_FILE" "$CONFIGURATION_FILE"
-                ;;
-        esac
-    )
+    case $1 in
+        networkAdapterList.vbs) _run_leaves=$LIST_LEAVES ;;
+        networkAdapterConfiguration.vbs) _run_leaves=$CONFIGURATION_LEAVES ;;
+        enableStatic.vbs) _run_leaves=$STATIC_LEAVES ;;
+        enableDHCP.vbs) _run_leaves=$DHCP_LEAVES ;;
+        *) _run_leaves= ;;
+    esac
+    for _run_leaf in $_run_leaves; do
+        rm -f "$data/$_run_leaf"
+    done
     _run_status=0
     (cd "$root/work" && sh "./$1") >/dev/null 2>"$root/why" || _run_status=$?
     cat "$root/why" >&2
