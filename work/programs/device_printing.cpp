@@ -16,6 +16,9 @@ void print(const char* field, const std::string& value)
     std::printf("%s:%s\n", field, visibleText(value).c_str());
 }
 
+// Prints nothing more of an address record: the device's carry no label.
+void nothingMore(const Strings&, int) { }
+
 // Prints each address/prefix record of the aa{sv} at KEY of FROM as
 // FIELD[n]:ADDRESS/PREFIX, n counting from 1, and hands each, with its n,
 // to MORE for what else it prints of it.
@@ -90,7 +93,7 @@ void printDeviceFacts(const DeviceFacts& facts)
     std::printf("GENERAL.STATE:%u (%s)\n", state, stateText(state, external).c_str());
     print("GENERAL.CONNECTION", textOf(facts.connection, "Id"));
     print("GENERAL.CON-UUID", textOf(facts.connection, "Uuid"));
-    printAddresses(facts.addresses, "AddressData", "IP4.ADDRESS", [](const Strings&, int) {});
+    printAddresses(facts.addresses, "AddressData", "IP4.ADDRESS", nothingMore);
     print("IP4.GATEWAY", textOf(facts.addresses, "Gateway"));
     int index = 0;
     if (const auto data = facts.addresses.find("NameserverData"); data != facts.addresses.end()) {
