@@ -136,7 +136,7 @@ TEST_F(DhcpSwitchTest, LeaseThatNeverArrivesEndsWithinTheBoundAndPutsTheStaticAd
 TEST_F(DhcpSwitchTest, CancelEndsTheWaitAtOnceAndPutsTheStaticAddressBack)
 {
     auto form = makeFormWithAdapterChosen();
-    form->setDhcpWaitLimits(60s, 100ms);
+    form->setDhcpWaitLimits(10s, 100ms);
     withoutLeaseUntilRestored();
     bool sawDialog = false;
     QTimer canceller;
@@ -153,7 +153,7 @@ TEST_F(DhcpSwitchTest, CancelEndsTheWaitAtOnceAndPutsTheStaticAddressBack)
     clearRuns();
     form->Button2->click();
     EXPECT_TRUE(sawDialog);
-    // A 60 s bound with 100 ms pauses would allow some 600 polls; cancel ends it
+    // A 10 s bound with 100 ms pauses would allow some 100 polls; cancel ends it
     // soon after the dialog shows.
     EXPECT_LE(count(runs(), "networkAdapterConfiguration"), 30);
     EXPECT_EQ(count(runs(), "enableStatic"), 1);

@@ -138,6 +138,9 @@ FIRST_TESTS = {
     'work/nm_changes.sh': r'^scripts\.(enableStatic|enableDHCP|helpers)$',
     'work/script_common.sh': r'^scripts\.(helpers|networkAdapterConfiguration|enableStatic|enableDHCP)$|ScriptRunTest',
     'work/exchange_files.sh': r'ScriptContract|ScriptRunTest',
+    # The way back is the change scripts' too: scripts.static_settings runs it.
+    'work/enableStatic.vbs': r'^scripts\.(enableStatic|static_settings|helpers)$',
+    'work/enableDHCP.vbs': r'^scripts\.(enableDHCP|static_settings|helpers)$',
     'work/exit_statuses.sh': r'ExitStatus|^scripts\.helpers$',
     'work/programs/printed_text.cpp': r'VisibleText|SsidText|TerseEscaped|^scripts\.nm_read$',
     'work/programs/settings_value.cpp': r'SettingsRewrite|^scripts\.nm_write$',

@@ -214,9 +214,10 @@ raise dbus.exceptions.DBusException("Device is not activated",
     def calls(self, path, method):
         return dbus.Interface(self.bus.get_object(NM, path), dbusmock.MOCK_IFACE).GetMethodCalls(method)
 
-    def write(self, *words):
-        return subprocess.run([os.path.join(WORK, 'nm_write'), '--change-timeout', '2', '--apply-timeout', '2',
-                               '--wait', '1', *words], capture_output=True, text=True, timeout=30)
+    def write(self, *words, apply_timeout='2', show_wait=None):
+        show = ['--show-wait', show_wait] if show_wait else []
+        return subprocess.run([os.path.join(WORK, 'nm_write'), '--change-timeout', '2', '--apply-timeout', apply_timeout,
+                               '--wait', '1', *show, *words], capture_output=True, text=True, timeout=30)
 
     def assert_sent(self, ipv4, dropped=(), arguments=None, settings=SETTINGS):
         updates = self.changes()
@@ -458,9 +459,10 @@ ret = {}""" % (MANAGER, MODIFY_SYSTEM, DEVICE, NM, applied))
         # profile made manual beside an address of its own, on 1.42 and 1.52).
         self.device_answers('Reapply', '')
         started = time.monotonic()
-        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
+        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '', show_wait='0.5')
         self.assertEqual((answer.returncode, answer.stdout), (0, 'modify\nreapply\nactivate\n'), answer.stderr)
-        self.assertGreaterEqual(time.monotonic() - started, 2.9)
+        # Activated once the wait for the address has passed, not before.
+        self.assertGreaterEqual(time.monotonic() - started, 0.45)
         self.assertEqual([tuple(call[1]) for call in self.calls(MANAGER, 'ActivateConnection')],
                          [(PROFILE, DEVICE, '/')])
 
@@ -561,10 +563,10 @@ raise dbus.exceptions.DBusException("incompatible",
 
     def test_a_reapply_not_answered_in_time_ends_the_change(self):
         # Activating instead would wait as long again.
-        self.device_answers('Reapply', 'time.sleep(4)')
-        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '')
+        self.device_answers('Reapply', 'time.sleep(1)')
+        answer = self.write('address', 'eth0', UUID, '192.0.2.61/24', '192.0.2.60', '', '', apply_timeout='0.5')
         self.assertEqual((answer.returncode, answer.stdout), (142, 'modify\nreapply\n'), answer.stderr)
-        self.assertIn('did not answer within 2000 ms', answer.stderr)
+        self.assertIn('did not answer within 500 ms', answer.stderr)
         self.assertEqual(self.calls(MANAGER, 'ActivateConnection'), [])
 
     def test_a_refused_change_is_not_applied(self):

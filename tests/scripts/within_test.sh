@@ -31,14 +31,15 @@ NL='
 '
 check "the program runs in place, no process between" same_process
 
-# Ended once the bound has passed, well before the program would end.
+# Ended once the bound has passed, well before the program would end (a
+# bound not kept lets it run its 5 s).
 ended_by_bound() {
     _ended_start=$(date +%s)
     "$@" >/dev/null 2>&1
     _ended_status=$?
     [ "$_ended_status" -eq 142 ] && [ "$(($(date +%s) - _ended_start))" -le 3 ]
 }
-check "a program that outlives its bound is ended" ended_by_bound "$within" 1 sleep 30
+check "a program that outlives its bound is ended" ended_by_bound "$within" 1 sleep 5
 # A bound of a fraction of a second, as the waits of a change use, in
 # milliseconds: ended after it, not a whole second later.
 ended_within_ms() {
@@ -50,9 +51,9 @@ ended_within_ms() {
     _ended_ms_took=$((($(date +%s%N) - _ended_ms_start) / 1000000))
     [ "$_ended_ms_status" -eq 142 ] && [ "$_ended_ms_took" -ge 250 ] && [ "$_ended_ms_took" -lt "$_ended_ms_limit" ]
 }
-check "a bound of 0.3 s ends the program after 0.3 s" ended_within_ms 900 "$within" 0.3 sleep 30
+check "a bound of 0.3 s ends the program after 0.3 s" ended_within_ms 900 "$within" 0.3 sleep 5
 check "the program's own status within a fractional bound" status_is 3 "$within" 2.5 sh -c 'exit 3'
-check "even when the caller ignores SIGALRM" ended_by_bound sh -c 'trap "" ALRM; exec "$1" 1 sleep 30' sh "$within"
+check "even when the caller ignores SIGALRM" ended_by_bound sh -c 'trap "" ALRM; exec "$1" 1 sleep 5' sh "$within"
 
 check "a program that is not there" status_is 127 "$within" 5 "$scratch/missing"
 printf '#!/bin/sh\n' >"$scratch/not-executable"
