@@ -5,6 +5,8 @@
 # (a temporary folder of the run's own), and brings in check.sh. On exit
 # end_started runs, which a test that starts processes defines to end
 # them (by the pids it kept), then root goes.
+# own_runtime_folder gives the tool a runtime folder in root: the socket a
+# later start knocks on goes there, also from a window the test ends.
 # The tests that source this use what it sets.
 # shellcheck disable=SC2034
 set -u
@@ -17,4 +19,9 @@ end_smoke_test() {
     rm -rf "$root"
 }
 checks_cleanup=end_smoke_test
+own_runtime_folder() {
+    XDG_RUNTIME_DIR=$root/runtime
+    export XDG_RUNTIME_DIR
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
 . "$here/../lib/check.sh"

@@ -14,6 +14,7 @@ end_started() {
 
 # One static adapter with a /24 mask: the fourth octet and both buttons enabled.
 make_one_adapter_start "$root/start"
+own_runtime_folder
 mkdir -p "$root/broken/work/data"
 echo ': writes no list' >"$root/broken/work/networkAdapterList.vbs"
 

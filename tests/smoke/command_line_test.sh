@@ -10,6 +10,7 @@ usage="command_line_test.sh BUILD_DIR"
 . "$here/../lib/one_adapter_start.sh"
 
 make_one_adapter_start "$root/start"
+own_runtime_folder
 for script in networkAdapterList networkAdapterConfiguration; do
     printf 'echo %s >> ../runs.log\n' "$script" >"$root/start/work/$script.vbs"
 done

@@ -27,6 +27,7 @@ trap 'exit 130' INT TERM
 
 # One adapter with a fixed configuration, nothing changed.
 make_one_adapter_start "$root/start"
+own_runtime_folder
 start_xvfb 91 1600x1000x24
 unset QT_QPA_PLATFORM
 

@@ -9,6 +9,7 @@ end_started() {
     [ -z "$tool_pid" ] || kill "$tool_pid" 2>/dev/null
 }
 
+own_runtime_folder
 prefix=$root/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/tolvara lib/tolvara/tolvara lib/tolvara/wscript lib/tolvara/work/enableStatic.vbs \

@@ -46,8 +46,7 @@ start_tool() {
 }
 
 export QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="tolvara.window.info=true"
-export XDG_RUNTIME_DIR="$root/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+own_runtime_folder
 make_start "$root/a"
 make_start "$root/b"
 

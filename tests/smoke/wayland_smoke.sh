@@ -20,10 +20,9 @@ mkdir -p "$root/broken/work/data"
 echo ': writes no list' >"$root/broken/work/networkAdapterList.vbs"
 mkdir -p "$artifacts" "$root/shots"
 
-XDG_RUNTIME_DIR=$root/runtime
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+own_runtime_folder
 WAYLAND_DISPLAY=tolvara-wayland
-export XDG_RUNTIME_DIR WAYLAND_DISPLAY
+export WAYLAND_DISPLAY
 unset DISPLAY
 # --debug offers the screenshot protocol that weston-screenshooter uses.
 weston --backend=headless-backend.so --use-pixman --socket="$WAYLAND_DISPLAY" --debug \
