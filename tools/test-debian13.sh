@@ -102,9 +102,15 @@ fi
 # autopkgtest, against the package installed.
 exclude=
 [ "$script" != tools/test.sh ] || exclude='^e2e[.]'
+# The root's compiler cache is kept for the next run, unless the caller
+# chose a cache of its own (CCACHE_DIR, as CI does: a run's time must not
+# hang on what ran before it): then the root's is the run's own too, in
+# the copy of the sources, which the next run replaces.
+cache=/root/.cache/ccache
+[ -z "${CCACHE_DIR:-}" ] || cache=/src/tolvara/build-ccache
 chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" TOLVARA_SUITE_EXCLUDE="$exclude" \
-    sh -c 'cd /src/tolvara && sh "$1"' sh "$script" || status=$?
+    CCACHE_DIR="$cache" sh -c 'cd /src/tolvara && sh "$1"' sh "$script" || status=$?
 # After a suite that passed: the package built for 13 from the same
 # sources, as README's "Installing it" builds it, for the session tests
 # (tools/test-session.sh), and its autopkgtests run against it by Debian's
